@@ -1,0 +1,1 @@
+// The compiled-in resources (translations, pictures) are attached to this library.

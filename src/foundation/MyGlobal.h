@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// MyGlobal's texts (kNotDetected, kDetectInfo, ...) are in Localized.h.
+namespace MyGlobal {
+
+// A byte count as the windows show it: "0 byte", ".50 KB", "1.00 MB", "- error -" for a negative count.
+QString GetSizeString(double bytes);
+
+// True when an evidence field holds the not-detected marker of the current run.
+bool isNotDetected(const QString& value);
+
+} // namespace MyGlobal

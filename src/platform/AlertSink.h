@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace platform {
+
+enum class AlertIcon { Caution, Note, Stop };
+
+struct AlertRequest {
+    AlertIcon icon = AlertIcon::Caution;
+    QString message;      // the bold main text
+    QString explanation;  // the smaller text below it
+    // Buttons from the default (action) button on; the first is the default one.
+    QStringList buttons{QStringLiteral("OK")};
+    // The button that Escape or closing the dialog stands for.
+    int escapeButton = 0;
+    // Shown attached to this window when given, application-modal otherwise.
+    QWidget* parent = nullptr;
+    // Bring the application to the front before showing it.
+    bool bringToFront = true;
+};
+
+// Modal message dialogs. Everything the application says in a dialog goes through here, so that
+// tests can read and answer it.
+class AlertSink {
+public:
+    virtual ~AlertSink() = default;
+
+    // Blocks until the user answers; returns the index of the button pressed.
+    virtual int showAlert(const AlertRequest& request) = 0;
+    // A plain message box with one button, without bringing the application to the front
+    // (regular-expression and XMP toolkit errors).
+    virtual void showMessage(const QString& text) = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIcon>
+#include <QList>
+#include <QString>
+
+// Operating-system services of the application catalogue and launcher. Paths are native bytes:
+// a document path must reach the started application exactly as the file system has it.
+namespace platform {
+
+class Paths {
+public:
+    virtual ~Paths() = default;
+    // The folder that holds the installed applications ("/Applications" unless overridden).
+    virtual QByteArray applicationsRoot() = 0;
+    // The per-user folder for files the application writes for itself (imported icons).
+    virtual QString dataDir() = 0;
+};
+
+class ProcessTable {
+public:
+    virtual ~ProcessTable() = default;
+    // The executable file of every running process that can be read; unreadable ones are left out.
+    virtual QList<QByteArray> executables() = 0;
+};
+
+struct LaunchResult {
+    bool ok = false;
+    QString error;  // why it failed, for the user
+};
+
+class Launcher {
+public:
+    virtual ~Launcher() = default;
+    // Starts the application bundle with these documents, detached, and returns at once.
+    virtual LaunchResult openDocuments(const QByteArray& bundlePath, const QList<QByteArray>& documents) = 0;
+};
+
+class BundleQuitter {
+public:
+    virtual ~BundleQuitter() = default;
+    // Asks every process that runs from the bundle to quit; returns how many were asked.
+    virtual int quitBundle(const QByteArray& bundlePath) = 0;
+};
+
+class IconLoader {
+public:
+    virtual ~IconLoader() = default;
+    // The icon of a file, folder or bundle at n points (n and 2n pixels); null when there is none.
+    virtual QIcon iconForFile(const QByteArray& path, int points) = 0;
+};
+
+} // namespace platform

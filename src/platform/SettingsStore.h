@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace platform {
+
+// The application's own preference domain (the user defaults on macOS, an INI file under the
+// XDG config folder on Linux). A missing or unreadable value answers 0, false or the empty text.
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+
+    virtual qint64 integerForKey(const QString& key) = 0;
+    virtual bool boolForKey(const QString& key) = 0;
+    virtual QString stringForKey(const QString& key) = 0;
+
+    virtual void setInteger(const QString& key, qint64 value) = 0;
+    virtual void setBool(const QString& key, bool value) = 0;
+    virtual void setString(const QString& key, const QString& value) = 0;
+
+    // Flushes to disk; true when that worked.
+    virtual bool synchronize() = 0;
+    // Removes every stored key of the domain.
+    virtual void removeDomain() = 0;
+};
+
+} // namespace platform
