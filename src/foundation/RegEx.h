@@ -15,6 +15,7 @@ public:
         bool caseless = false;
         bool multiline = true;  // "^" and "$" at every line start and end
         LineEnds lineEnds = LineEnds::Any;
+        bool utf = false;       // the pattern and subject are UTF-8 text, not raw bytes
     };
 
     PcreRegex();

@@ -25,7 +25,19 @@ qint64 truncatedNumber(const QString& text);
 QString versionMajor(const QString& version);
 QString versionMinor(const QString& version);
 
-// A path in which every character that a POSIX shell treats specially is escaped with a backslash.
+// A path in which every character that a POSIX shell treats specially is escaped with a backslash
+// (a line feed, which a backslash would swallow, is put in single quotes), so that a shell would read
+// it as one word equal to the path.
 QString shellEscaped(const QString& path);
+
+// Two-line texts are joined with a carriage return, which Qt's labels and message boxes do not break
+// at: this is the text as it is shown, every CR, LF or CRLF a line feed. The text itself keeps its CR.
+// Inline so that the platform's dialogs can use it without linking the foundation.
+inline QString forDisplay(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
 
 } // namespace TextHelpers

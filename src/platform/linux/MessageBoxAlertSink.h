@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/AlertSink.h"
+
+namespace platform {
+
+// Alerts as Qt message boxes: modal, buttons in the given order with the first as the default one.
+class MessageBoxAlertSink : public AlertSink {
+public:
+    int showAlert(const AlertRequest& request) override;
+    void showMessage(const QString& text) override;
+};
+
+} // namespace platform

@@ -1,0 +1,38 @@
+#include "platform/linux/QtAppControl.h"
+
+#include <QApplication>
+#include <QThread>
+#include <QWidget>
+
+namespace platform {
+
+void QtAppControl::requestQuit(int exitCode)
+{
+    // exit(), not quit(): a window must not be able to refuse it. Before the event loop runs, exit()
+    // would be forgotten, so it is posted to take effect as soon as the loop starts.
+    if (QThread::currentThread()->loopLevel() == 0) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+        return;
+    }
+    QCoreApplication::exit(exitCode);
+}
+
+void QtAppControl::bringToFront()
+{
+    QWidget* window = QApplication::activeWindow();
+    if (!window) {
+        for (QWidget* candidate : QApplication::topLevelWidgets()) {
+            if (candidate->isVisible() && candidate->isWindow()) {
+                window = candidate;
+                break;
+            }
+        }
+    }
+    if (!window)
+        return;  // nothing shown yet: the next window comes up in front by itself
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace platform

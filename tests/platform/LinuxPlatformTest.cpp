@@ -1,0 +1,235 @@
+#include "platform/linux/LinuxServices.h"
+#include "support/Fakes.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Runs check on the message box as soon as it is up, from the box's own modal loop.
+void whenBoxShows(std::function<void(QMessageBox*)> check)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [check, poll] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                check(box);
+                return;
+            }
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+QList<QPushButton*> buttonsLeftToRight(QMessageBox* box)
+{
+    QList<QPushButton*> buttons;
+    for (QAbstractButton* b : box->buttons())
+        buttons.append(qobject_cast<QPushButton*>(b));
+    std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+    return buttons;
+}
+
+TEST(MessageBoxAlertSink, ShowsTheButtonsInOrderAndAnswersTheOnePressed)
+{
+    fakes::ScopedFakes fakes;
+    QStringList events;
+    fakes.app.events = &events;
+    platform::MessageBoxAlertSink sink;
+
+    platform::AlertRequest request;
+    request.icon = platform::AlertIcon::Stop;
+    request.message = "Line one\rLine two <b>x</b>";
+    request.explanation = "More\r\ntext";
+    request.buttons = {"Not Boot", "Ignore warning", "Quit Vorn Ai"};
+    request.escapeButton = 2;
+
+    QStringList captions;
+    QString text, informative;
+    QString defaultCaption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    whenBoxShows([&](QMessageBox* box) {
+        events.append("shown");
+        for (QPushButton* b : buttonsLeftToRight(box))
+            captions.append(b->text());
+        text = box->text();
+        informative = box->informativeText();
+        icon = box->icon();
+        defaultCaption = box->defaultButton() ? box->defaultButton()->text() : QString();
+        buttonsLeftToRight(box).at(1)->click();
+    });
+    EXPECT_EQ(sink.showAlert(request), 1);
+    EXPECT_EQ(captions, request.buttons);
+    EXPECT_EQ(defaultCaption, "Not Boot");
+    EXPECT_EQ(text, "Line one\nLine two <b>x</b>");
+    EXPECT_EQ(informative, "More\ntext");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(events, (QStringList{"front", "shown"}));
+}
+
+TEST(MessageBoxAlertSink, EscapeAnswersTheEscapeButton)
+{
+    fakes::ScopedFakes fakes;
+    platform::MessageBoxAlertSink sink;
+    platform::AlertRequest request;
+    request.buttons = {"OK", "Cancel"};
+    request.escapeButton = 1;
+    request.bringToFront = false;
+    whenBoxShows([](QMessageBox* box) {
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        box->reject();
+    });
+    EXPECT_EQ(sink.showAlert(request), 1);
+    EXPECT_EQ(fakes.app.bringToFrontCount, 0);
+}
+
+TEST(MessageBoxAlertSink, WindowModalOnAParent)
+{
+    fakes::ScopedFakes fakes;
+    platform::MessageBoxAlertSink sink;
+    QWidget parent;
+    parent.show();
+    platform::AlertRequest request;
+    request.parent = &parent;
+    Qt::WindowModality modality = Qt::NonModal;
+    QWidget* boxParent = nullptr;
+    whenBoxShows([&](QMessageBox* box) {
+        modality = box->windowModality();
+        boxParent = box->parentWidget();
+        box->buttons().first()->click();
+    });
+    EXPECT_EQ(sink.showAlert(request), 0);
+    EXPECT_EQ(modality, Qt::WindowModal);
+    EXPECT_EQ(boxParent, &parent);
+}
+
+TEST(MessageBoxAlertSink, APlainMessage)
+{
+    fakes::ScopedFakes fakes;
+    platform::MessageBoxAlertSink sink;
+    QString text;
+    whenBoxShows([&](QMessageBox* box) {
+        text = box->text();
+        box->buttons().first()->click();
+    });
+    sink.showMessage("RegEx Error: \rmissing )");
+    EXPECT_EQ(text, "RegEx Error: \nmissing )");
+    EXPECT_EQ(fakes.app.bringToFrontCount, 0);
+}
+
+TEST(QProcessRunner, RunsAnArgumentListWithoutAShell)
+{
+    platform::QProcessRunner runner;
+    const platform::ProcessResult result = runner.run("/bin/echo", {"a b", "$HOME", ";", "*"}, 5000);
+    EXPECT_TRUE(result.started);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardOutput, "a b $HOME ; *\n");
+
+    const platform::ProcessResult failing = runner.run("/bin/sh", {"-c", "echo oops >&2; exit 3"}, 5000);
+    EXPECT_EQ(failing.exitCode, 3);
+    EXPECT_EQ(failing.standardError, "oops\n");
+}
+
+TEST(QProcessRunner, AProgramThatCannotStart)
+{
+    platform::QProcessRunner runner;
+    const platform::ProcessResult result = runner.run("/nonexistent/tool", {}, 1000);
+    EXPECT_FALSE(result.started);
+    EXPECT_FALSE(result.timedOut);
+}
+
+TEST(QProcessRunner, KillsAProgramThatOutlivesItsTimeOut)
+{
+    platform::QProcessRunner runner;
+    QElapsedTimer clock;
+    clock.start();
+    const platform::ProcessResult result = runner.run("/bin/sleep", {"30"}, 200);
+    EXPECT_TRUE(result.started);
+    EXPECT_TRUE(result.timedOut);
+    EXPECT_LT(clock.elapsed(), 10000);
+}
+
+TEST(QProcessRunner, ProgramsGetNoInput)
+{
+    platform::QProcessRunner runner;
+    const platform::ProcessResult result = runner.run("/bin/cat", {}, 5000);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST(QtAppControl, QuitEndsTheEventLoopWithItsCode)
+{
+    platform::QtAppControl control;
+    QTimer::singleShot(0, [&] { control.requestQuit(0); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    QTimer::singleShot(0, [&] { control.requestQuit(3); });
+    EXPECT_EQ(QCoreApplication::exec(), 3);
+    // Asked before the loop runs: not forgotten.
+    control.requestQuit(4);
+    EXPECT_EQ(QCoreApplication::exec(), 4);
+}
+
+TEST(QtAppControl, BringsTheShownWindowToTheFront)
+{
+    platform::QtAppControl control;
+    control.bringToFront();  // nothing shown: nothing to do, no failure
+    QWidget window;
+    window.show();
+    control.bringToFront();
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST(QtScreens, ThePrimaryScreenIsFirst)
+{
+    platform::QtScreens screens;
+    const QList<platform::ScreenInfo> list = screens.screens();
+    ASSERT_FALSE(list.isEmpty());
+    EXPECT_EQ(list.first().geometry, QGuiApplication::primaryScreen()->geometry());
+    EXPECT_TRUE(list.first().geometry.contains(list.first().available));
+    QWidget window;
+    window.show();
+    EXPECT_EQ(screens.screenOf(&window), 0);
+    EXPECT_EQ(screens.screenOf(nullptr), -1);
+}
+
+TEST(LinuxKeyState, NoKeysAreHeldHeadless)
+{
+    platform::LinuxKeyState keys;
+    EXPECT_FALSE(keys.commandDown());
+    EXPECT_FALSE(keys.optionDown());
+}
+
+TEST(LinuxServices, FillsItsOwnSlotsAndLeavesTheOthers)
+{
+    QTemporaryDir dir;
+    platform::LinuxServices own(dir.filePath("prefs.conf"));
+    platform::Services set;
+    auto* otherIcons = reinterpret_cast<platform::IconLoader*>(0x1);
+    set.icons = otherIcons;
+    own.install(set);
+    EXPECT_EQ(set.settings, &own.settings);
+    EXPECT_EQ(set.alerts, &own.alerts);
+    EXPECT_EQ(set.keys, &own.keys);
+    EXPECT_EQ(set.processes, &own.processes);
+    EXPECT_EQ(set.app, &own.app);
+    EXPECT_EQ(set.screens, &own.screens);
+    EXPECT_EQ(set.icons, otherIcons);
+    EXPECT_EQ(set.launcher, nullptr);
+    EXPECT_EQ(own.settings.filePath(), dir.filePath("prefs.conf"));
+}
+
+} // namespace
