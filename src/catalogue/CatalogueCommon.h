@@ -1,0 +1,52 @@
+#pragma once
+
+#include "foundation/FileRef.h"
+#include "platform/Catalogue.h"
+
+#include <QByteArray>
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <algorithm>
+#include <memory>
+
+// What the Illustrator and the Photoshop catalogue share: listing the applications root, reading
+// Info.plist, the version order, the running test, icons and the start of a bundle.
+namespace catalogue_detail {
+
+// Info.plist files larger than this are not read (real ones are a few kilobytes).
+inline constexpr qint64 kMaxInfoPlistBytes = 4 * 1024 * 1024;
+
+// The entries of a folder, sorted by name bytes so that every machine scans in the same order.
+// Empty when the folder cannot be read.
+QList<FileRef> listFolder(const FileRef& folder);
+
+// The applications root from the platform; none when no Paths service is installed.
+FileRef applicationsRoot();
+
+// The top-level string of BUNDLE/Contents/Info.plist under "Adobe Product Version", else under
+// "CFBundleVersion", else empty. Only a regular file up to kMaxInfoPlistBytes is read.
+QString readBundleVersion(const FileRef& bundle);
+
+// The catalogue order: the version read as one decimal number, ties broken field by field as
+// whole numbers (a missing or non-numeric field counts 0).
+bool versionLess(const QString& a, const QString& b);
+
+// Sorts entries (anything with a `version`) ascending; entries that compare equal keep their order.
+template <typename Ptr>
+void sortByVersion(QList<Ptr>& entries)
+{
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Ptr& a, const Ptr& b) { return versionLess(a->version, b->version); });
+}
+
+// True while the executable of a running process lies exactly two folders below the bundle.
+bool isBundleRunning(const FileRef& bundle);
+
+// The bundle's icon at 16 points from the platform; null without an icon service.
+QIcon smallIcon(const FileRef& bundle);
+
+// Starts the bundle with the documents through the platform's launcher.
+platform::LaunchResult launch(const FileRef& bundle, const QList<QByteArray>& paths);
+
+} // namespace catalogue_detail

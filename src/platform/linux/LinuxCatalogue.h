@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/Catalogue.h"
+#include "platform/Services.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The Linux side of the catalogue's services: where applications are installed, which processes
+// run, starting an application bundle with documents and asking one to quit.
+namespace platform::linux_impl {
+
+// "/Applications", or VORNAI_APPLICATIONS_DIR when that is set and not empty; the per-user data
+// folder of QStandardPaths::AppDataLocation.
+class LinuxPaths : public Paths {
+public:
+    QByteArray applicationsRoot() override;
+    QString dataDir() override;
+};
+
+// The executables of /proc/<pid>/exe; processes that cannot be read are left out.
+class LinuxProcessTable : public ProcessTable {
+public:
+    QList<QByteArray> executables() override;
+    // The processes whose executable lies inside the bundle (any depth), by pid.
+    static QList<int> pidsInBundle(const QByteArray& bundlePath);
+};
+
+// Starts BUNDLE/Contents/MacOS/<CFBundleExecutable> with the documents as its arguments, byte for
+// byte, in a new session with its standard streams on /dev/null. Never through a shell. Returns
+// once the program has been executed, or with the reason when it could not be.
+class LinuxLauncher : public Launcher {
+public:
+    LaunchResult openDocuments(const QByteArray& bundlePath, const QList<QByteArray>& documents) override;
+
+    // The executable the bundle starts with: Contents/MacOS/<CFBundleExecutable of Info.plist>.
+    // Empty when the plist names none or it is not a regular executable file; reason then says why.
+    static QByteArray bundleExecutable(const QByteArray& bundlePath, QString* reason = nullptr);
+};
+
+// SIGTERM to every process whose executable lies inside the bundle.
+class LinuxBundleQuitter : public BundleQuitter {
+public:
+    int quitBundle(const QByteArray& bundlePath) override;
+};
+
+} // namespace platform::linux_impl
+
+namespace platform {
+
+// Owns the Linux catalogue services and fills their slots (paths, processTable, launcher,
+// bundleQuitter) of a service set, or of services() itself. The icon loader comes from the GUI
+// foundation. On destruction, the slots of services() that still hold these services are cleared.
+class LinuxCatalogueServices {
+public:
+    LinuxCatalogueServices() = default;
+    ~LinuxCatalogueServices();
+    LinuxCatalogueServices(const LinuxCatalogueServices&) = delete;
+    LinuxCatalogueServices& operator=(const LinuxCatalogueServices&) = delete;
+
+    void install();                   // into services()
+    void install(Services& target);   // into a set installed later
+
+    linux_impl::LinuxPaths paths;
+    linux_impl::LinuxProcessTable processTable;
+    linux_impl::LinuxLauncher launcher;
+    linux_impl::LinuxBundleQuitter bundleQuitter;
+};
+
+} // namespace platform

@@ -1,0 +1,234 @@
+#include "CatalogueTestSupport.h"
+#include "platform/linux/LinuxCatalogue.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace CatalogueFixtures;
+using platform::linux_impl::LinuxBundleQuitter;
+using platform::linux_impl::LinuxLauncher;
+using platform::linux_impl::LinuxPaths;
+using platform::linux_impl::LinuxProcessTable;
+
+namespace {
+
+bool fileExists(const QByteArray& path)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0;
+}
+
+QByteArray waitForFile(const QByteArray& path, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!fileExists(path) && timer.elapsed() < timeoutMs)
+        QThread::msleep(10);
+    QFile f(QFile::decodeName(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The catalogue with the real process table, launcher and quitter of Linux.
+class LinuxCatalogue : public CatalogueTest {
+protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        platform::Services s = platform::services();
+        s.processTable = &table;
+        s.launcher = &launcher;
+        s.bundleQuitter = &quitter;
+        real = std::make_unique<platform::ScopedServices>(s);
+    }
+    void TearDown() override
+    {
+        real.reset();
+        CatalogueTest::TearDown();
+    }
+    LinuxProcessTable table;
+    LinuxLauncher launcher;
+    LinuxBundleQuitter quitter;
+    std::unique_ptr<platform::ScopedServices> real;
+};
+
+TEST(LinuxPathsTest, ApplicationsRootFollowsTheEnvironment)
+{
+    LinuxPaths paths;
+    const QByteArray saved = qgetenv("VORNAI_APPLICATIONS_DIR");
+    qunsetenv("VORNAI_APPLICATIONS_DIR");
+    EXPECT_EQ(paths.applicationsRoot(), "/Applications");
+    qputenv("VORNAI_APPLICATIONS_DIR", "");
+    EXPECT_EQ(paths.applicationsRoot(), "/Applications");
+    qputenv("VORNAI_APPLICATIONS_DIR", "/opt/apps \xff");
+    EXPECT_EQ(paths.applicationsRoot(), "/opt/apps \xff");
+    if (saved.isNull())
+        qunsetenv("VORNAI_APPLICATIONS_DIR");
+    else
+        qputenv("VORNAI_APPLICATIONS_DIR", saved);
+    EXPECT_FALSE(paths.dataDir().isEmpty());
+}
+
+TEST(LinuxServicesTest, InstallsAndClearsItsSlots)
+{
+    platform::ScopedServices clean({});
+    {
+        platform::LinuxCatalogueServices linux;
+        linux.install();
+        EXPECT_EQ(platform::services().paths, &linux.paths);
+        EXPECT_EQ(platform::services().processTable, &linux.processTable);
+        EXPECT_EQ(platform::services().launcher, &linux.launcher);
+        EXPECT_EQ(platform::services().bundleQuitter, &linux.bundleQuitter);
+        EXPECT_EQ(platform::services().icons, nullptr);
+    }
+    EXPECT_EQ(platform::services().paths, nullptr);
+    EXPECT_EQ(platform::services().launcher, nullptr);
+
+    platform::LinuxCatalogueServices linux;
+    platform::Services set;
+    linux.install(set);
+    EXPECT_EQ(set.processTable, &linux.processTable);
+    EXPECT_EQ(set.bundleQuitter, &linux.bundleQuitter);
+    EXPECT_EQ(platform::services().processTable, nullptr);
+}
+
+TEST_F(LinuxCatalogue, ProcessTableShowsThisProcess)
+{
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self);
+    ASSERT_GT(n, 0);
+    EXPECT_TRUE(table.executables().contains(QByteArray(self, n)));
+}
+
+TEST_F(LinuxCatalogue, ARunningCopyMakesTheBundleRunUntilItIsQuit)
+{
+    const QByteArray bundle = root.addIllustrator("Adobe Illustrator 2021", "25.3.1");
+    const QByteArray other = root.addIllustrator("Adobe Illustrator 2020", "24.0");
+    const QByteArray exe = installExecutable(bundle, "Adobe Illustrator");
+    ASSERT_FALSE(IllustratorApp::IsAppBooted(FileRef(bundle)));
+
+    auto process = RunningProcess::start(exe);
+    ASSERT_TRUE(process);
+    EXPECT_TRUE(IllustratorApp::IsAppBooted(FileRef(bundle)));
+    EXPECT_FALSE(IllustratorApp::IsAppBooted(FileRef(other)));
+    IllustratorApp::getAppALL();
+    ASSERT_EQ(IllustratorApp::AppClassALL.size(), 2);
+    EXPECT_FALSE(IllustratorApp::AppClassALL[0]->isbooted);
+    EXPECT_TRUE(IllustratorApp::AppClassALL[1]->isbooted);
+    EXPECT_TRUE(IllustratorApp::isOtherVerAppBooted("24.0"));
+
+    // Reached through a link, the same bundle runs.
+    ASSERT_EQ(::symlink(root.path().constData(), (root.path() + "-link").constData()), 0);
+    EXPECT_TRUE(IllustratorApp::IsAppBooted(FileRef(root.path() + "-link/Adobe Illustrator 2021/Adobe Illustrator.app")));
+    ::unlink((root.path() + "-link").constData());
+
+    EXPECT_EQ(quitter.quitBundle(other), 0);
+    EXPECT_EQ(quitter.quitBundle(root.path() + "/gone.app"), 0);
+    EXPECT_EQ(quitter.quitBundle(bundle), 1);
+    EXPECT_TRUE(process->waitForExit(5000));
+    EXPECT_FALSE(IllustratorApp::IsAppBooted(FileRef(bundle)));
+}
+
+TEST_F(LinuxCatalogue, DocumentsReachTheApplicationByteForByte)
+{
+    // The recorder lies in a folder whose name a shell would split.
+    const QByteArray bundle = root.addBundle("Adobe Illustrator 'x' $y", "Adobe Illustrator.app",
+                                             {{"CFBundleExecutable", "rec ord"}, {"Adobe Product Version", "25.0"}});
+    installScript(bundle, "rec ord",
+                  "dir=$(dirname \"$0\")\n"
+                  "echo run >> \"$dir/runs.log\"\n"
+                  "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$dir/args.tmp\"\n"
+                  "mv \"$dir/args.tmp\" \"$dir/args.out\"\n");
+    const QByteArray mark = root.path() + "/marker";
+    const QList<QByteArray> documents = {
+        root.path() + "/docs/with space.ai",
+        "/docs/it's \"quoted\".ai",
+        "/docs/$(touch " + mark + "1).ai",
+        "/docs/`touch " + mark + "2`.ai",
+        "/docs/a.ai && touch " + mark + "3 ; echo x | cat > " + mark + "4",
+        "/docs/line one\nline two.ai",
+        "--help",
+        "-n",
+        QByteArray("/docs/\xff\xfe\x80 latin.ai"),
+        "/docs/trailing space ",
+        "/docs/*.ai",
+        "$HOME ~ \\ \t tab",
+    };
+
+    const platform::LaunchResult r = IllustratorApp::OpenWith(FileRef(bundle), documents);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    // The helper that started it is gone already: no zombie is left behind.
+    int status = 0;
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+
+    const QByteArray recorded = waitForFile(bundle + "/Contents/MacOS/args.out");
+    QByteArray expected;
+    for (const QByteArray& d : documents)
+        expected += d + '\0';
+    EXPECT_EQ(recorded, expected);
+    EXPECT_EQ(waitForFile(bundle + "/Contents/MacOS/runs.log"), "run\n");
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_FALSE(fileExists(mark + QByteArray::number(i))) << i;
+}
+
+struct LaunchFailure {
+    const char* name;
+    QByteArray plist;            // empty: no Info.plist
+    QByteArray exeName;          // file made in Contents/MacOS, empty for none
+    QByteArray exeContent;       // empty with a name: a folder
+    mode_t mode;
+};
+
+TEST_F(LinuxCatalogue, FailedStartsAreReported)
+{
+    const QByteArray mark = root.path() + "/ran";
+    const QList<LaunchFailure> cases = {
+        {"no Info.plist", "", "app", "#!/bin/sh\ntouch " + mark + "\n", 0755},
+        {"no executable key", makePlist({{"CFBundleVersion", "1"}}), "app", "#!/bin/sh\ntouch " + mark + "\n", 0755},
+        {"key names a path out of the bundle", makePlist({{"CFBundleExecutable", "../../../../bin/sh"}}), "", "", 0},
+        {"key names the folder itself", makePlist({{"CFBundleExecutable", ".."}}), "", "", 0},
+        {"executable missing", makePlist({{"CFBundleExecutable", "app"}}), "", "", 0},
+        {"not executable", makePlist({{"CFBundleExecutable", "app"}}), "app", "#!/bin/sh\ntouch " + mark + "\n", 0644},
+        {"a folder", makePlist({{"CFBundleExecutable", "app"}}), "app", "", 0755},
+        {"not a program the system can run", makePlist({{"CFBundleExecutable", "app"}}), "app",
+         "garbage without an interpreter line\n", 0755},
+    };
+    int n = 0;
+    for (const LaunchFailure& c : cases) {
+        const QByteArray bundle = root.addBundle(QStringLiteral("Case %1").arg(n++), "Test.app", {});
+        QFile::remove(QFile::decodeName(bundle + "/Contents/Info.plist"));
+        if (!c.plist.isEmpty())
+            writeInfoPlist(bundle, c.plist);
+        if (!c.exeName.isEmpty()) {
+            const QByteArray exe = bundle + "/Contents/MacOS/" + c.exeName;
+            if (c.exeContent.isEmpty()) {
+                QDir().mkpath(QFile::decodeName(exe));
+            } else {
+                QFile f(QFile::decodeName(exe));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(c.exeContent);
+                f.close();
+                ::chmod(exe.constData(), c.mode);
+            }
+        }
+        const platform::LaunchResult r = launcher.openDocuments(bundle, {"/docs/a.ai"});
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_FALSE(r.error.isEmpty()) << c.name;
+    }
+    EXPECT_FALSE(launcher.openDocuments(root.path() + "/gone.app", {"/docs/a.ai"}).ok);
+    QThread::msleep(100);
+    EXPECT_FALSE(fileExists(mark));
+    int status = 0;
+    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+#include "CatalogueFixtures.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <plist/plist.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace CatalogueFixtures {
+
+namespace {
+
+QByteArray xmlEscaped(const QString& text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+void writeFile(const QByteArray& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(QFile::decodeName(path)).absolutePath());
+    QFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write fixture %s", path.constData());
+    file.write(bytes);
+}
+
+QByteArray canonical(const QByteArray& path)
+{
+    char* resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved)
+        return {};
+    QByteArray result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+QByteArray readLink(const QByteArray& path)
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink(path.constData(), buffer, sizeof buffer);
+    return n > 0 ? QByteArray(buffer, n) : QByteArray();
+}
+
+} // namespace
+
+QByteArray makePlist(const PlistKeys& keys, PlistFormat format)
+{
+    if (format == PlistFormat::Binary) {
+        plist_t dict = plist_new_dict();
+        for (const auto& [key, value] : keys)
+            plist_dict_set_item(dict, key.toUtf8().constData(), plist_new_string(value.toUtf8().constData()));
+        char* data = nullptr;
+        uint32_t length = 0;
+        plist_to_bin(dict, &data, &length);
+        QByteArray bytes(data, static_cast<qsizetype>(length));
+        plist_to_bin_free(data);
+        plist_free(dict);
+        return bytes;
+    }
+    // Laid out as the applications write it: the key line, then a tab and the string on the next.
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                     "<plist version=\"1.0\">\n<dict>\n";
+    for (const auto& [key, value] : keys)
+        xml += "\t<key>" + xmlEscaped(key) + "</key>\n\t<string>" + xmlEscaped(value) + "</string>\n";
+    xml += "</dict>\n</plist>\n";
+    return xml;
+}
+
+AppRoot::AppRoot() = default;
+
+QByteArray AppRoot::path() const
+{
+    return QFile::encodeName(dir_.path());
+}
+
+QByteArray AppRoot::addBundle(const QString& folder, const QString& bundleName, const PlistKeys& keys,
+                              PlistFormat format)
+{
+    QByteArray bundle = path();
+    if (!folder.isEmpty())
+        bundle += '/' + folder.toUtf8();
+    bundle += '/' + bundleName.toUtf8();
+    QDir().mkpath(QFile::decodeName(bundle + "/Contents/MacOS"));
+    writeInfoPlist(bundle, makePlist(keys, format));
+    return bundle;
+}
+
+QByteArray AppRoot::addIllustrator(const QString& folder, const QString& version, PlistFormat format)
+{
+    PlistKeys keys{{QStringLiteral("CFBundleExecutable"), QStringLiteral("Adobe Illustrator")}};
+    if (!version.isEmpty())
+        keys.append({QStringLiteral("Adobe Product Version"), version});
+    return addBundle(folder, QStringLiteral("Adobe Illustrator.app"), keys, format);
+}
+
+QByteArray AppRoot::addPhotoshop(const QString& folder, const QString& bundleName, const QString& version,
+                                 PlistFormat format)
+{
+    PlistKeys keys{{QStringLiteral("CFBundleExecutable"), QStringLiteral("Adobe Photoshop")}};
+    if (!version.isEmpty())
+        keys.append({QStringLiteral("CFBundleVersion"), version});
+    return addBundle(folder, bundleName, keys, format);
+}
+
+void writeInfoPlist(const QByteArray& bundlePath, const QByteArray& bytes)
+{
+    writeFile(bundlePath + "/Contents/Info.plist", bytes);
+}
+
+void writeResource(const QByteArray& bundlePath, const QString& name, const QByteArray& bytes)
+{
+    writeFile(bundlePath + "/Contents/Resources/" + name.toUtf8(), bytes);
+}
+
+QByteArray installExecutable(const QByteArray& bundlePath, const QByteArray& name, const QByteArray& source)
+{
+    const QByteArray exe = bundlePath + "/Contents/MacOS/" + name;
+    QDir().mkpath(QFile::decodeName(bundlePath + "/Contents/MacOS"));
+    QFile::remove(QFile::decodeName(exe));
+    if (!QFile::copy(QFile::decodeName(source), QFile::decodeName(exe)))
+        qFatal("cannot copy %s", source.constData());
+    ::chmod(exe.constData(), 0755);
+    return exe;
+}
+
+QByteArray installScript(const QByteArray& bundlePath, const QByteArray& name, const QByteArray& script)
+{
+    const QByteArray exe = bundlePath + "/Contents/MacOS/" + name;
+    writeFile(exe, "#!/bin/sh\n" + script);
+    ::chmod(exe.constData(), 0755);
+    return exe;
+}
+
+std::unique_ptr<RunningProcess> RunningProcess::start(const QByteArray& exe, const QList<QByteArray>& args)
+{
+    QList<QByteArray> all{exe};
+    all += args;
+    QList<char*> argv;
+    for (QByteArray& arg : all)
+        argv.append(arg.data());
+    argv.append(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, exe.constData(), nullptr, nullptr, argv.data(), environ) != 0)
+        return nullptr;
+    std::unique_ptr<RunningProcess> process(new RunningProcess(pid));
+    // posix_spawn returns once the exec is under way; wait until /proc shows the new image.
+    const QByteArray wanted = canonical(exe);
+    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
+    QElapsedTimer timer;
+    timer.start();
+    while (readLink(link) != wanted && timer.elapsed() < 5000)
+        QThread::msleep(5);
+    return process;
+}
+
+RunningProcess::~RunningProcess()
+{
+    stop();
+}
+
+bool RunningProcess::stop()
+{
+    if (pid_ <= 0)
+        return true;
+    ::kill(pid_, SIGKILL);
+    return waitForExit(5000);
+}
+
+bool RunningProcess::waitForExit(int timeoutMs)
+{
+    if (pid_ <= 0)
+        return true;
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+        if (r == pid_ || (r < 0 && errno == ECHILD)) {
+            pid_ = -1;
+            return true;
+        }
+        if (timer.elapsed() >= timeoutMs)
+            return false;
+        QThread::msleep(5);
+    }
+}
+
+} // namespace CatalogueFixtures
