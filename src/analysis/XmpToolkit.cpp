@@ -1,0 +1,116 @@
+#include "analysis/XmpToolkit.h"
+
+#include "analysis/FileInfo.h"
+#include "platform/AlertSink.h"
+#include "platform/Services.h"
+
+#include <exempi/xmp.h>
+#include <exempi/xmpconsts.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace FileInfo {
+
+namespace {
+
+XmpReader& replacement()
+{
+    static XmpReader reader;
+    return reader;
+}
+
+// The toolkit's objects, released when the call returns (the file with them).
+struct ToolkitObjects {
+    XmpFilePtr file = nullptr;
+    XmpPtr xmp = nullptr;
+    XmpStringPtr text = nullptr;
+    ~ToolkitObjects()
+    {
+        if (text)
+            xmp_string_free(text);
+        if (xmp)
+            xmp_free(xmp);
+        if (file) {
+            xmp_files_close(file, XMP_CLOSE_NOOPTION);
+            xmp_files_free(file);
+        }
+    }
+};
+
+XmpReading readWithExempi(const FileRef& file)
+{
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { xmp_init(); });
+
+    XmpReading reading;
+    ToolkitObjects objects;
+    // Read-only, with the format left to the toolkit.
+    objects.file = xmp_files_open_new(file.nativePath().constData(), XMP_OPEN_READ);
+    if (!objects.file) {
+        reading.status = XmpReading::Status::ToolkitError;
+        return reading;
+    }
+    objects.xmp = xmp_new_empty();
+    if (!objects.xmp || !xmp_files_get_xmp(objects.file, objects.xmp)) {
+        // No packet is no error; the toolkit says which it was.
+        reading.status = xmp_get_error() != 0 ? XmpReading::Status::ToolkitError : XmpReading::Status::NoValue;
+        return reading;
+    }
+    objects.text = xmp_string_new();
+    uint32_t bits = 0;
+    if (objects.text && xmp_get_property(objects.xmp, NS_XAP, "CreatorTool", objects.text, &bits)) {
+        reading.status = XmpReading::Status::Value;
+        reading.value = QString::fromUtf8(xmp_string_cstr(objects.text));
+    }
+    return reading;
+}
+
+// Why the document cannot be opened for reading any more, 0 when it can: a toolkit that fails on a
+// document that has vanished meanwhile is a read error of the analysis, not a toolkit failure.
+int unreadableReason(const FileRef& file)
+{
+    const int fd = ::open(file.nativePath().constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    struct stat st;
+    int reason = 0;
+    if (::fstat(fd, &st) != 0)
+        reason = errno;
+    else if (!S_ISREG(st.st_mode))
+        reason = EINVAL;
+    ::close(fd);
+    return reason;
+}
+
+} // namespace
+
+void setXmpReader(XmpReader reader)
+{
+    replacement() = std::move(reader);
+}
+
+XmpReading readXmpWithToolkit(const FileRef& file)
+{
+    return replacement() ? replacement()(file) : readWithExempi(file);
+}
+
+QString CreatorTool_mbs(const FileRef& file)
+{
+    const XmpReading reading = readXmpWithToolkit(file);
+    if (reading.status == XmpReading::Status::ToolkitError) {
+        if (const int reason = unreadableReason(file))
+            throw ReadError(file, reason, QString::fromLocal8Bit(std::strerror(reason)));
+        if (platform::AlertSink* alerts = platform::services().alerts)
+            alerts->showMessage(QStringLiteral("error: CreatorTool_mbs"));
+        return QString();
+    }
+    return reading.value;
+}
+
+} // namespace FileInfo

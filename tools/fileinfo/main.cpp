@@ -1,0 +1,101 @@
+// vornai-fileinfo [--no-limit] [--limit-mb N] [--lang en|ja] FILE...
+//
+// Prints, for each file, the evidence list exactly as the more-info sheet exports it, then a line
+// "-----" and "time-us=" with the analysis time; files are separated by a line "=====". A file
+// that gives no record prints "NO RECORD", one that cannot be read "READ ERROR: " and why.
+#include "analysis/Evidence.h"
+#include "analysis/FileInfo.h"
+#include "foundation/Localized.h"
+#include "foundation/forPlefs.h"
+#include "platform/AlertSink.h"
+#include "platform/Services.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Message boxes of the analysis (a bad pattern, an XMP toolkit failure) go to standard error.
+class StderrAlerts : public platform::AlertSink {
+public:
+    int showAlert(const platform::AlertRequest& request) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(request.message));
+        return 0;
+    }
+    void showMessage(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+};
+
+int usage()
+{
+    std::fprintf(stderr, "usage: vornai-fileinfo [--no-limit] [--limit-mb N] [--lang en|ja] FILE...\n");
+    return 2;
+}
+
+void print(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    bool limit = true;
+    QString language = QStringLiteral("en");
+    QList<QByteArray> files;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--no-limit") == 0) {
+            limit = false;
+        } else if (std::strcmp(arg, "--limit-mb") == 0 && i + 1 < argc) {
+            bool ok = false;
+            forPlefs::pLimitSizeMB = QByteArray(argv[++i]).toLongLong(&ok);
+            if (!ok)
+                return usage();
+        } else if (std::strcmp(arg, "--lang") == 0 && i + 1 < argc) {
+            language = QString::fromLocal8Bit(argv[++i]);
+            if (language != QLatin1String("en") && language != QLatin1String("ja"))
+                return usage();
+        } else if (std::strcmp(arg, "--") == 0) {
+            for (++i; i < argc; ++i)
+                files.append(QByteArray(argv[i]));
+        } else if (arg[0] == '-' && arg[1] != '\0') {
+            return usage();
+        } else {
+            files.append(QByteArray(arg));
+        }
+    }
+    if (files.isEmpty())
+        return usage();
+
+    LocalizedCatalogue::setCurrentLanguage(language);
+    StderrAlerts alerts;
+    platform::Services services;
+    services.alerts = &alerts;
+    platform::ScopedServices scoped(services);
+
+    int status = 0;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (i > 0)
+            print(QStringLiteral("=====\n"));
+        try {
+            const FileClassPtr record = FileInfo::GetInfoMinimum(FileRef(files.at(i)), limit);
+            if (!record) {
+                print(QStringLiteral("NO RECORD\n"));
+                continue;
+            }
+            print(Evidence::exportText(record.get()) + QStringLiteral("\n-----\ntime-us=")
+                  + QString::number(record->Time, 'f', 0) + u'\n');
+        } catch (const FileInfo::ReadError& error) {
+            print(QStringLiteral("READ ERROR: ") + QString::fromLocal8Bit(error.what()) + u'\n');
+            status = 1;
+        }
+    }
+    std::fflush(stdout);
+    return status;
+}
