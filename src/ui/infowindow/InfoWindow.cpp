@@ -1,0 +1,1112 @@
+#include "ui/infowindow/InfoWindow.h"
+
+#include "analysis/FileInfo.h"
+#include "catalogue/IllustratorApp.h"
+#include "catalogue/PhotoshopApp.h"
+#include "foundation/Globals.h"
+#include "foundation/Localized.h"
+#include "foundation/MyGlobal.h"
+#include "foundation/TextHelpers.h"
+#include "foundation/forPlefs.h"
+#include "foundation/gui/GetIconImage.h"
+#include "foundation/gui/WindowEx.h"
+#include "platform/AlertSink.h"
+#include "platform/Catalogue.h"
+#include "platform/KeyState.h"
+#include "platform/Screens.h"
+#include "platform/Services.h"
+#include "ui/infowindow/NotificationBubble.h"
+#include "ui/infowindow/ProgressWheel.h"
+#include "ui/infowindow/myListBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <stdexcept>
+
+namespace {
+
+// The sizes of the layout are those of a 72-dpi screen, where a point is a pixel: a font of n points
+// there is a font of n pixels here, so that the texts fit the controls as they were laid out.
+constexpr int kSmallSystemFontPixels = 11;
+
+constexpr int kLayoutWidth = 450;
+constexpr int kLayoutHeight = 273;
+constexpr int kOptionPanelHeight = 114;
+constexpr int kJapaneseNarrowing = 20;
+constexpr int kIconSize = 46;
+constexpr int kBadgeSize = 32;
+
+const QColor kLabelBlack(0, 0, 0);
+const QColor kReferGrey(108, 108, 108);
+const QColor kSavedDownRed(255, 0, 0);
+const QColor kNotOpenableGrey(153, 153, 153);
+
+int gQuitWaitStepMs = 500;
+int gOptionAnimationMs = 200;
+
+InfoWindow::MoreInfoOpener& moreInfoOpener()
+{
+    static InfoWindow::MoreInfoOpener opener;
+    return opener;
+}
+
+bool isDefectVersion(const QString& created)
+{
+    static const char* const kDefects[] = {"22.0.0", "25.3.1", "21.0.0", "21.0.1", "21.0.2"};
+    for (const char* defect : kDefects) {
+        if (TextHelpers::sameText(created, QLatin1String(defect)))
+            return true;
+    }
+    return false;
+}
+
+// The major number of a version text: the text before the first "." read as a whole number.
+qint64 majorOf(const QString& version)
+{
+    return TextHelpers::truncatedNumber(TextHelpers::versionMajor(version));
+}
+
+bool isPhotoshop(const FileClass& record)
+{
+    return TextHelpers::sameText(record.AppName, QStringLiteral("Photoshop"));
+}
+
+QFont pixelFont(int pixels, bool bold = false)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+void setTextColour(QLabel* label, const QColor& colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+// A one-line label that cuts a text too long for it with an ellipsis instead of clipping it.
+class SingleLineLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        const QRect r = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width());
+        p.drawText(r, int(alignment()) | Qt::TextSingleLine, shown);
+    }
+};
+
+// The usable area of the main screen, where the window opens.
+QRect mainScreenArea()
+{
+    if (platform::Screens* screens = platform::services().screens) {
+        const QList<platform::ScreenInfo> list = screens->screens();
+        if (!list.isEmpty())
+            return list.first().available;
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->availableGeometry();
+    return QRect();
+}
+
+template <typename T>
+T* named(T* control, const char* name)
+{
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
+} // namespace
+
+InfoWindow::InfoWindow(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), locks_(this)
+{
+    // Window properties: title, then size, kind and the rest.
+    setWindowTitle(Localized::kNotificationWindowTitle());
+    setModal(true);
+    setSizeGripEnabled(false);
+    resize(kLayoutWidth, kLayoutHeight);
+    setMinimumSize(kLayoutWidth, kLayoutHeight);
+    setMaximumSize(32000, 32000);
+    buildControls();
+
+    quitTimer_ = new QTimer(this);
+    quitTimer_->setSingleShot(true);
+    connect(quitTimer_, &QTimer::timeout, this, &InfoWindow::quitWaitStep);
+
+    Event_Open();
+}
+
+InfoWindow::~InfoWindow()
+{
+    delete m.data();
+}
+
+void InfoWindow::buildControls()
+{
+    const QFont systemFont = QApplication::font();
+    const QFont smallSystemFont = pixelFont(kSmallSystemFontPixels);
+    using L = EdgeLocks;
+
+    Listbox1 = named(new myListBox(this), "Listbox1");
+    Listbox1->setGeometry(20, 94, 410, 128);
+    Listbox1->setColumnCount(3);
+    Listbox1->setColumnWidths(QStringLiteral("*,64,100"));
+    Listbox1->setHasHeading(false);
+    Listbox1->setDefaultRowHeight(25);
+    Listbox1->setMultipleSelection(false);
+    Listbox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Listbox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Listbox1->setCellTextPaintHandler(
+        [this](QPainter&, const QSize&, int row, int, int, int, QColor& colour) {
+            return Listbox1_CellTextPaint(row, colour);
+        });
+    connect(Listbox1, &myListBox::change, this, &InfoWindow::Listbox1_Change);
+    connect(Listbox1, &myListBox::doubleClick, this, &InfoWindow::Listbox1_DoubleClick);
+    locks_.add(Listbox1, L::Left | L::Top | L::Right | L::Bottom);
+    Listbox1_Open();
+
+    OpenButton = named(new QPushButton(Localized::kOpen(), this), "OpenButton");
+    OpenButton->setGeometry(290, 233, 140, 20);
+    OpenButton->setEnabled(false);
+    connect(OpenButton, &QPushButton::clicked, this, &InfoWindow::OpenButton_Action);
+    locks_.add(OpenButton, L::Right | L::Bottom);
+
+    CancelButton = named(new QPushButton(Localized::kCancel(), this), "CancelButton");
+    CancelButton->setGeometry(185, 234, 93, 20);
+    connect(CancelButton, &QPushButton::clicked, this, &InfoWindow::CancelButton_Action);
+    locks_.add(CancelButton, L::Right | L::Bottom);
+
+    Canvas1 = named(new QLabel(this), "Canvas1");
+    Canvas1->setGeometry(17, 13, kIconSize, kIconSize);
+    Canvas1->setFocusPolicy(Qt::NoFocus);
+    Canvas1->setAlignment(Qt::AlignCenter);
+    locks_.add(Canvas1, L::Left | L::Top);
+
+    Canvas2 = named(new QLabel(this), "Canvas2");
+    Canvas2->setGeometry(14, 32, kBadgeSize, kBadgeSize);
+    Canvas2->setFocusPolicy(Qt::NoFocus);
+    Canvas2->setAlignment(Qt::AlignCenter);
+    locks_.add(Canvas2, L::Left | L::Top);
+
+    LabelFileName = named(new SingleLineLabel(QStringLiteral("File Name"), this), "LabelFileName");
+    LabelFileName->setGeometry(69, 8, 282, 20);
+    LabelFileName->setFont(pixelFont(12));
+    locks_.add(LabelFileName, L::Left | L::Top | L::Right);
+
+    LabelCreated = named(new SingleLineLabel(QStringLiteral("Created"), this), "LabelCreated");
+    LabelCreated->setGeometry(123, 38, 316, 20);
+    LabelCreated->setFont(pixelFont(17));
+    locks_.add(LabelCreated, L::Left | L::Top | L::Right);
+
+    Separator2 = named(new QFrame(this), "Separator2");
+    Separator2->setGeometry(67, 26, 288, 6);
+    Separator2->setFrameShape(QFrame::HLine);
+    Separator2->setFrameShadow(QFrame::Sunken);
+    locks_.add(Separator2, L::Left | L::Top | L::Right);
+
+    Label1 = named(new QLabel(Localized::kLabel_CreatedVersion(), this), "Label1");
+    Label1->setGeometry(62, 40, 52, 20);
+    Label1->setFont(smallSystemFont);
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    locks_.add(Label1, L::Left | L::Top);
+
+    MoreButton = named(new QPushButton(Localized::kMoreInfo(), this), "MoreButton");
+    MoreButton->setGeometry(360, 12, 70, 20);
+    MoreButton->setFont(smallSystemFont);
+    connect(MoreButton, &QPushButton::clicked, this, &InfoWindow::MoreButton_Action);
+    locks_.add(MoreButton, L::Top | L::Right);
+
+    QuitButton = named(new QPushButton(LocalizedMenu::kQuit(), this), "QuitButton");
+    QuitButton->setGeometry(20, 233, 136, 20);
+    QuitButton->setEnabled(false);
+    connect(QuitButton, &QPushButton::clicked, this, &InfoWindow::QuitButton_Action);
+    locks_.add(QuitButton, L::Left | L::Bottom);
+
+    ProgressWheel1 = named(new ProgressWheel(this), "ProgressWheel1");
+    ProgressWheel1->setGeometry(161, 237, 16, 16);
+    ProgressWheel1->hide();
+    locks_.add(ProgressWheel1, L::Left | L::Bottom);
+
+    Separator1 = named(new QFrame(this), "Separator1");
+    Separator1->setGeometry(20, 275, 410, 4);
+    Separator1->setFrameShape(QFrame::HLine);
+    Separator1->setFrameShadow(QFrame::Sunken);
+    locks_.add(Separator1, L::Left | L::Right | L::Bottom);
+
+    CheckBox1 = named(new QCheckBox(Localized::kInfoCheck0(), this), "CheckBox1");
+    CheckBox1->setGeometry(20, 319, 410, 20);
+    connect(CheckBox1, &QCheckBox::toggled, this, &InfoWindow::CheckBox1_Action);
+    locks_.add(CheckBox1, L::Left | L::Right | L::Bottom);
+
+    CheckBox2 = named(new QCheckBox(Localized::kInfoCheck1(), this), "CheckBox2");
+    CheckBox2->setGeometry(20, 291, 410, 20);
+    connect(CheckBox2, &QCheckBox::toggled, this, &InfoWindow::CheckBox2_Action);
+    locks_.add(CheckBox2, L::Left | L::Right | L::Bottom);
+
+    CheckBox3 = named(new QCheckBox(Localized::kInfoCheck2(), this), "CheckBox3");
+    CheckBox3->setGeometry(20, 347, 410, 20);
+    connect(CheckBox3, &QCheckBox::toggled, this, &InfoWindow::CheckBox3_Action);
+    locks_.add(CheckBox3, L::Left | L::Right | L::Bottom);
+
+    SettingTriangle = named(new QToolButton(this), "SettingTriangle");
+    SettingTriangle->setGeometry(3, 251, 18, 18);
+    SettingTriangle->setCheckable(true);
+    SettingTriangle->setChecked(false);
+    SettingTriangle->setArrowType(Qt::RightArrow);
+    SettingTriangle->setAutoRaise(true);
+    SettingTriangle->setFocusPolicy(Qt::NoFocus);
+    connect(SettingTriangle, &QToolButton::toggled, this, &InfoWindow::SettingTriangle_Action);
+    locks_.add(SettingTriangle, L::Left | L::Bottom);
+
+    Label2 = named(new QLabel(Localized::kLabel_SavedVersion(), this), "Label2");
+    Label2->setGeometry(62, 67, 52, 20);
+    Label2->setFont(smallSystemFont);
+    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    locks_.add(Label2, L::Left | L::Top);
+
+    LabelSaved = named(new SingleLineLabel(QStringLiteral("Saved"), this), "LabelSaved");
+    LabelSaved->setGeometry(123, 65, 316, 20);
+    LabelSaved->setFont(pixelFont(17));
+    locks_.add(LabelSaved, L::Left | L::Top | L::Right);
+
+    for (QPushButton* button : {OpenButton, CancelButton, MoreButton, QuitButton}) {
+        // The window decides its default button itself (the list's selection does).
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        if (button != MoreButton)
+            button->setFont(systemFont);
+    }
+    for (QLabel* label : {LabelFileName, LabelCreated, Label1, Label2, LabelSaved}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setTextInteractionFlags(Qt::NoTextInteraction);
+        setTextColour(label, kLabelBlack);
+    }
+    // The closed panel lies below the bottom edge; hidden, it cannot take the keyboard focus either.
+    for (QWidget* panel : optionPanelControls())
+        panel->hide();
+    Canvas2->raise();
+}
+
+void InfoWindow::Event_Open()
+{
+    // The window flags leave out the close, minimize and zoom buttons.
+    LabelFileName->clear();
+    LabelCreated->clear();
+    LabelSaved->clear();
+    centreOnMainScreen();
+    WindowEx::AdjustWindow(this);
+    locks_.apply();
+}
+
+void InfoWindow::Event_Close()
+{
+    forPlefs::pInfoWindowWidth = width();
+}
+
+void InfoWindow::Listbox1_Open()
+{
+    Listbox1->setColumnAlignment(1, Qt::AlignCenter);
+    Listbox1->setColumnAlignment(2, Qt::AlignCenter);
+}
+
+void InfoWindow::setContentSize(int width, int height)
+{
+    resize(width, height);
+    locks_.apply();
+    placeBubble();
+}
+
+void InfoWindow::centreOnMainScreen()
+{
+    const QRect available = mainScreenArea();
+    if (available.isEmpty())
+        return;
+    const QSize frameExtra = frameGeometry().size() - size();
+    const QSize outer = size() + frameExtra;
+    move(available.x() + (available.width() - outer.width()) / 2,
+         available.y() + (available.height() - outer.height()) / 2);
+}
+
+// --- View of the document ---
+
+void InfoWindow::SetView(bool refresh)
+{
+    setTextColour(LabelCreated, kLabelBlack);
+    setTextColour(LabelSaved, kLabelBlack);
+
+    if (!refresh) {
+        // Japanese captions are shorter.
+        if (LocalizedCatalogue::isJapanese()) {
+            for (QLabel* caption : {Label1, Label2}) {
+                caption->resize(caption->width() - kJapaneseNarrowing, caption->height());
+                locks_.recapture(caption);
+            }
+            for (QLabel* version : {LabelCreated, LabelSaved}) {
+                version->move(version->x() - kJapaneseNarrowing, version->y());
+                locks_.recapture(version);
+            }
+        }
+        // More than four installed versions make the list taller.
+        const int installed = int(IllustratorApp::AppClassALL.size());
+        if (installed > 4) {
+            int minimum = minimumHeight() + Listbox1->defaultRowHeight() * (installed - 2) - 2;
+            // Never taller than the screen can show: the list scrolls anyway.
+            const QRect available = mainScreenArea();
+            if (!available.isEmpty()) {
+                const int frameExtra = frameGeometry().height() - height();
+                minimum = qMax(kLayoutHeight, qMin(minimum, available.height() - frameExtra));
+            }
+            setMinimumHeight(minimum);
+        }
+        setContentSize(width(), minimumHeight());
+
+        if (forPlefs::pIsShowOption && !SettingTriangle->isChecked()) {
+            isSmoothShowOption = false;
+            SettingTriangle->setChecked(true);  // runs SettingTriangle_Action
+            isSmoothShowOption = true;
+        }
+
+        // The remembered width, within the screen.
+        qint64 wanted = forPlefs::pInfoWindowWidth;
+        const QRect available = mainScreenArea();
+        if (!available.isEmpty()) {
+            const int frameExtra = frameGeometry().width() - width();
+            wanted = qMin<qint64>(wanted, available.width() - frameExtra);
+        }
+        setContentSize(int(qBound(qint64(kLayoutWidth), wanted, qint64(32000))), height());
+
+        {
+            const QSignalBlocker block1(CheckBox1);
+            const QSignalBlocker block2(CheckBox2);
+            const QSignalBlocker block3(CheckBox3);
+            CheckBox1->setChecked(forPlefs::pAllowOpeningInHigherVersion);
+            CheckBox2->setChecked(forPlefs::pAllowedToOpenInLowerVersion);
+            CheckBox3->setChecked(forPlefs::pActivateTheQuitButton);
+        }
+        centreOnMainScreen();
+        WindowEx::AdjustWindow(this);
+        locks_.apply();
+    }
+
+    if (!theFileClass)
+        throw std::logic_error("the info window has no document to show");
+    const FileClass& record = *theFileClass;
+
+    LabelFileName->setText(record.File.name());
+
+    const QIcon icon = GetIconImage::GetIcon(record.File, kIconSize);
+    Canvas1->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(QSize(kIconSize, kIconSize), devicePixelRatioF()));
+
+    if (showAlertIcon) {
+        QIcon badge;
+        if (isDefectVersion(record.Determine_Created))
+            badge = GetIconImage::GetAlertStopIcon(kBadgeSize);
+        else if (record.InfoWindowMode >= 1)
+            badge = GetIconImage::GetAlertCautionIcon(kBadgeSize);
+        if (!badge.isNull())
+            Canvas2->setPixmap(badge.pixmap(QSize(kBadgeSize, kBadgeSize), devicePixelRatioF()));
+    }
+
+    if (record.IsIllustratorFile) {
+        const auto show = [&](QLabel* label, const QString& version) {
+            if (version.isEmpty() || MyGlobal::isNotDetected(version)) {
+                label->setText(Localized::Refer_to_the_more_info());
+                setTextColour(label, kReferGrey);
+            } else {
+                label->setText(record.AppName + QLatin1Char(' ') + FileInfo::VersionName(version) +
+                               QStringLiteral(" (") + version + QLatin1Char(')'));
+            }
+        };
+        show(LabelCreated, record.Determine_Created);
+        show(LabelSaved, record.Determine_Saved);
+    } else if (isPhotoshop(record)) {
+        LabelCreated->setText(QStringLiteral("Photoshop"));
+    }
+
+    if (record.IsSavedLowerVersion)
+        setTextColour(LabelSaved, kSavedDownRed);
+
+    if (record.IsIllustratorFile)
+        setListAppALLIllustrator(record.Determine_Created);
+    else if (isPhotoshop(record))
+        setListAppALLPhotoshop();
+
+    runAttachedWindow();
+}
+
+QList<QWidget*> InfoWindow::bottomLockedControls() const
+{
+    return {Listbox1,   QuitButton,      ProgressWheel1, CancelButton, OpenButton,
+            SettingTriangle, Separator1, CheckBox1,      CheckBox2,    CheckBox3};
+}
+
+QList<QWidget*> InfoWindow::optionPanelControls() const
+{
+    return {Separator1, CheckBox1, CheckBox2, CheckBox3};
+}
+
+void InfoWindow::ShowOption(bool show, bool smooth)
+{
+    const QList<QWidget*> bottomLocked = bottomLockedControls();
+    for (QWidget* control : bottomLocked)
+        locks_.setLock(control, EdgeLocks::Bottom, false);
+
+    if (QPropertyAnimation* running = optionAnimation_) {
+        // A change while one runs: the earlier one ends where it was going first.
+        const bool wasShowing = running->property("show").toBool();
+        const QSize end = running->endValue().toSize();
+        running->stop();
+        running->deleteLater();
+        optionAnimation_.clear();
+        SettingTriangle->setEnabled(true);
+        setContentSize(end.width(), end.height());
+        finishShowOption(wasShowing);
+        for (QWidget* control : bottomLocked)
+            locks_.setLock(control, EdgeLocks::Bottom, false);
+    }
+
+    const int target = height() + (show ? kOptionPanelHeight : -kOptionPanelHeight);
+    if (show) {
+        for (QWidget* panel : optionPanelControls())
+            panel->show();
+    } else {
+        // Qt holds a window at its minimum height also for a change made in code.
+        setMinimumHeight(minimumHeight() - kOptionPanelHeight);
+    }
+
+    if (smooth && gOptionAnimationMs > 0 && isVisible()) {
+        auto* animation = new QPropertyAnimation(this, "size", this);
+        animation->setDuration(gOptionAnimationMs);
+        animation->setStartValue(size());
+        animation->setEndValue(QSize(width(), target));
+        animation->setEasingCurve(QEasingCurve::InOutQuad);
+        animation->setProperty("show", show);
+        optionAnimation_ = animation;
+        SettingTriangle->setEnabled(false);
+        connect(animation, &QPropertyAnimation::finished, this, [this, show, animation] {
+            animation->deleteLater();
+            optionAnimation_.clear();
+            SettingTriangle->setEnabled(true);
+            finishShowOption(show);
+        });
+        animation->start();
+        return;
+    }
+    setContentSize(width(), target);
+    finishShowOption(show);
+}
+
+void InfoWindow::finishShowOption(bool show)
+{
+    if (show) {
+        setMinimumHeight(minimumHeight() + kOptionPanelHeight);
+    } else {
+        for (QWidget* panel : optionPanelControls())
+            panel->hide();
+    }
+    for (QWidget* control : bottomLockedControls())
+        locks_.setLock(control, EdgeLocks::Bottom, true);
+    locks_.apply();
+}
+
+void InfoWindow::refillListForKind()
+{
+    if (!theFileClass)
+        return;
+    if (theFileClass->IsIllustratorFile)
+        setListAppALLIllustrator(theFileClass->Determine_Created);
+    else if (isPhotoshop(*theFileClass))
+        setListAppALLPhotoshop();
+}
+
+void InfoWindow::CheckBox1_Action()
+{
+    forPlefs::pAllowOpeningInHigherVersion = CheckBox1->isChecked();
+    refillListForKind();
+    Listbox1->invalidateCell(-1, -1);
+}
+
+void InfoWindow::CheckBox2_Action()
+{
+    forPlefs::pAllowedToOpenInLowerVersion = CheckBox2->isChecked();
+    refillListForKind();
+    Listbox1->invalidateCell(-1, -1);
+}
+
+void InfoWindow::CheckBox3_Action()
+{
+    forPlefs::pActivateTheQuitButton = CheckBox3->isChecked();
+    Listbox1->setListIndex(Listbox1->listIndex());
+}
+
+void InfoWindow::SettingTriangle_Action()
+{
+    const bool open = SettingTriangle->isChecked();
+    SettingTriangle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    forPlefs::pIsShowOption = open;
+    ShowOption(open, isSmoothShowOption);
+}
+
+// --- The list of installed versions ---
+
+void InfoWindow::setListAppALLIllustrator(const QString& created)
+{
+    Listbox1->deleteAllRows();
+    if (!theFileClass || !theFileClass->IsIllustratorFile)
+        return;
+    const qint64 a = majorOf(created);
+    const qint64 s = majorOf(theFileClass->Determine_Saved);
+    const IllustratorApp::AppClassPtr lowest = IllustratorApp::getMinimumVerAppClass();
+    const qint64 l = lowest ? majorOf(lowest->version) : 0;
+    IllustratorApp::getAppALLRefresh();
+    if (IllustratorApp::AppClassALL.isEmpty())
+        return;
+
+    const bool higher = forPlefs::pAllowOpeningInHigherVersion;
+    const bool lower = forPlefs::pAllowedToOpenInLowerVersion;
+    int candidate = -1;
+    for (const IllustratorApp::AppClassPtr& app : std::as_const(IllustratorApp::AppClassALL)) {
+        if (!app)
+            continue;
+        const qint64 r = majorOf(app->version);
+        QString status;
+        if (IllustratorApp::IsWillBootApp(app->appPackege))
+            status = Localized::kWillBoot();
+        if (app->isbooted)
+            status = Localized::kBooted();
+        const int row = Listbox1->addRow({app->appPackege.parent().name(), app->version, status});
+        Listbox1->setRowPicture(row, app->icon);
+        Listbox1->setCellTag(row, 0, QVariant::fromValue(app));
+
+        bool openable = higher ? r >= a : r == a;
+        if (lower && 0 < s && s <= a && s <= r && r <= a)
+            openable = true;
+        if (a < l)
+            openable = true;
+        Listbox1->setCellTag(row, 1, openable);
+
+        if (TextHelpers::sameText(app->version, created))
+            candidate = row;
+    }
+    Listbox1->setListIndex(candidate);
+    // A document of 22.0.0 is never opened without the user choosing a version.
+    if (candidate != -1 && Listbox1->cell(candidate, 1) == QLatin1String("22.0.0"))
+        Listbox1->setListIndex(-1);
+    Listbox1->setScrollPosition(0);
+}
+
+void InfoWindow::setListAppALLPhotoshop()
+{
+    Listbox1->deleteAllRows();
+    PhotoshopApp::getAppALLRefresh();
+    if (PhotoshopApp::AppClassALL.isEmpty())
+        return;
+    int candidate = -1;
+    for (const PhotoshopApp::AppClassPtr& app : std::as_const(PhotoshopApp::AppClassALL)) {
+        if (!app)
+            continue;
+        const int row = Listbox1->addRow(
+            {app->appPackege.parent().name(), app->version, app->isbooted ? Localized::kBooted() : QString()});
+        Listbox1->setRowPicture(row, app->icon);
+        Listbox1->setCellTag(row, 0, QVariant::fromValue(app));
+        Listbox1->setCellTag(row, 1, true);
+        if (app->isbooted)
+            candidate = row;
+    }
+    Listbox1->setListIndex(candidate);
+    Listbox1->setScrollPosition(0);
+}
+
+bool InfoWindow::Listbox1_CellTextPaint(int row, QColor& textColour)
+{
+    if (row != Listbox1->listIndex() && !Listbox1->cellTag(row, 1).toBool())
+        textColour = kNotOpenableGrey;
+    return false;
+}
+
+void InfoWindow::Listbox1_Change()
+{
+    const QFont systemFont = QApplication::font();
+    OpenButton->setFont(systemFont);
+    QuitButton->setFont(systemFont);
+    OpenButton->setEnabled(false);
+    QuitButton->setEnabled(false);
+    OpenButton->setText(Localized::kOpen());
+    QuitButton->setText(LocalizedMenu::kQuit());
+    OpenButton->setDefault(true);
+    QuitButton->setDefault(false);
+
+    const int row = Listbox1->listIndex();
+    if (row == -1)
+        return;
+    const bool openable = Listbox1->cellTag(row, 1).toBool();
+    const QString status = Listbox1->cell(row, 2);
+    OpenButton->setEnabled(openable);
+    QuitButton->setEnabled(!status.isEmpty());
+
+    QString name;
+    if (theFileClass && theFileClass->IsIllustratorFile)
+        name = FileInfo::VersionName(Listbox1->cell(row, 1));
+    else
+        name = PhotoshopApp::getAppName(Listbox1->cellTag(row, 0).value<PhotoshopApp::AppClassPtr>());
+
+    const bool ja = LocalizedCatalogue::isJapanese();
+    if (OpenButton->isEnabled()) {
+        if (ja) {
+            OpenButton->setText(name + QStringLiteral(" で開く"));
+        } else {
+            OpenButton->setFont(pixelFont(12));
+            OpenButton->setText(QStringLiteral("Open with ") + name);
+        }
+    }
+    if (QuitButton->isEnabled()) {
+        if (TextHelpers::sameText(status, Localized::kBooted()))
+            QuitButton->setText(ja ? name + QStringLiteral(" を終了") : QStringLiteral("Quit ") + name);
+        if (TextHelpers::sameText(status, Localized::kWillBoot())) {
+            QuitButton->setText(Localized::kCancelBoot());
+            if (ja)
+                QuitButton->setFont(pixelFont(12));
+        }
+    }
+    if (forPlefs::pActivateTheQuitButton) {
+        const bool quitActive = QuitButton->isEnabled();
+        OpenButton->setDefault(!quitActive);
+        QuitButton->setDefault(quitActive);
+    }
+    update();
+}
+
+// --- Opening, quitting and cancelling ---
+
+void InfoWindow::Listbox1_DoubleClick()
+{
+    if (waiting_)
+        return;
+    platform::KeyState* keys = platform::services().keys;
+    const bool command = keys && keys->commandDown();
+    if (!command && !OpenButton->isEnabled())
+        return;
+    const int row = Listbox1->listIndex();
+    if (row != -1)
+        OpenFile(row);
+}
+
+void InfoWindow::OpenButton_Action()
+{
+    const int row = Listbox1->listIndex();
+    if (row == -1) {
+        closeWindow(QDialog::Rejected);
+        return;
+    }
+    OpenFile(row);
+}
+
+void InfoWindow::CancelButton_Action()
+{
+    Listbox1->setListIndex(-1);
+    closeWindow(QDialog::Rejected);
+}
+
+void InfoWindow::MoreButton_Action()
+{
+    if (const MoreInfoOpener& opener = moreInfoOpener())
+        opener(*this);
+}
+
+void InfoWindow::OpenFile(int row)
+{
+    if (row == -1) {
+        closeWindow(QDialog::Rejected);
+        return;
+    }
+    if (!theFileClass) {
+        closeWindow(QDialog::Rejected);
+        return;
+    }
+    FileClass& record = *theFileClass;
+    QString application;
+    try {
+        if (record.IsIllustratorFile) {
+            const auto app = Listbox1->cellTag(row, 0).value<IllustratorApp::AppClassPtr>();
+            if (!app) {
+                closeWindow(QDialog::Rejected);
+                return;
+            }
+            application = app->appPackege.name();
+            if (!IllustratorApp::IsAppBooted(app->appPackege) &&
+                IllustratorApp::isOtherVerAppBooted(app->version) &&
+                !IllustratorApp::IsWillBootApp(app->appPackege)) {
+                closeAttachedWindow();
+                switch (ShowAlertIMixed()) {
+                case MixedAnswer::Stay:
+                    return;
+                case MixedAnswer::Quit:
+                    // The application quits: nothing more is queued or started.
+                    closeWindow(QDialog::Rejected);
+                    return;
+                case MixedAnswer::Ignore:
+                    IllustratorApp::willBootAppClass.append(app);
+                    break;
+                }
+            }
+            app->OpenFilePaths.append(record.File.nativePath());
+            IllustratorApp::LogText +=
+                QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                QStringLiteral(" | Illustrator ") + FileInfo::VersionName(app->version) + QStringLiteral(" (") +
+                app->version + QStringLiteral(") | ") + record.File.path() + QStringLiteral(" (created:") +
+                record.Determine_Created + QStringLiteral(" saved:") + record.Determine_Saved +
+                QStringLiteral(")") + QChar(10);
+            closeWindow(QDialog::Accepted);
+        } else if (isPhotoshop(record)) {
+            const auto app = Listbox1->cellTag(row, 0).value<PhotoshopApp::AppClassPtr>();
+            if (!app) {
+                closeWindow(QDialog::Rejected);
+                return;
+            }
+            application = app->appPackege.name();
+            const platform::LaunchResult result =
+                PhotoshopApp::OpenWith(app->appPackege, {record.File.nativePath()});
+            if (!result.ok)
+                showOpenFailure(application, result.error);
+            closeWindow(result.ok ? QDialog::Accepted : QDialog::Rejected);
+        } else {
+            closeWindow(QDialog::Rejected);
+        }
+    } catch (const std::exception& error) {
+        showOpenFailure(application, QString::fromLocal8Bit(error.what()));
+        closeWindow(QDialog::Rejected);
+    }
+}
+
+InfoWindow::MixedAnswer InfoWindow::ShowAlertIMixed()
+{
+    platform::AlertRequest request;
+    request.icon = platform::AlertIcon::Caution;
+    request.message = Localized::kCapMoreInDesignAreBooted();
+    request.explanation = Localized::kCapRecommendNotOpenNow();
+    // Action, cancel and alternate button; Escape keeps the window open, as "Not Boot" does.
+    request.buttons = QStringList{Localized::kNotBoot(), Localized::kQuitVorn(), Localized::kCapIgnoreWarning()};
+    request.escapeButton = 0;
+    request.parent = this;
+    request.bringToFront = true;
+
+    platform::AlertSink* alerts = platform::services().alerts;
+    if (!alerts)
+        throw std::logic_error("no alert sink is installed");
+    const int answer = alerts->showAlert(request);
+    runAttachedWindow();
+    switch (answer) {
+    case 1:
+        try {
+            Globals::AppQuit();
+        } catch (...) {
+            // A quit that could not be asked for still ends this window without queueing.
+        }
+        return MixedAnswer::Quit;
+    case 2:
+        return MixedAnswer::Ignore;
+    default:
+        return MixedAnswer::Stay;
+    }
+}
+
+void InfoWindow::QuitButton_Action()
+{
+    if (waiting_ || !theFileClass)
+        return;
+    if (theFileClass->IsIllustratorFile) {
+        const auto app = Listbox1->cellTag(Listbox1->listIndex(), 0).value<IllustratorApp::AppClassPtr>();
+        if (TextHelpers::sameText(QuitButton->text(), Localized::kCancelBoot())) {
+            if (app)
+                IllustratorApp::RemoveWillBootApp(app->appPackege);
+            setListAppALLIllustrator(theFileClass->Determine_Created);
+        } else {
+            QuitAppStartAi();
+        }
+    } else {
+        QuitAppStartPs();
+    }
+}
+
+void InfoWindow::QuitAppStartAi()
+{
+    const int row = Listbox1->listIndex();
+    if (row == -1)
+        return;
+    const auto app = Listbox1->cellTag(row, 0).value<IllustratorApp::AppClassPtr>();
+    const auto refill = [this] {
+        if (theFileClass)
+            setListAppALLIllustrator(theFileClass->Determine_Created);
+    };
+    if (!app || app->appPackege.isNull() || !app->appPackege.exists()) {
+        refill();
+        return;
+    }
+    QuitApp(app->appPackege, [refill](bool nothingAsked) {
+        if (!nothingAsked)
+            refill();
+    });
+}
+
+void InfoWindow::QuitAppStartPs()
+{
+    const int row = Listbox1->listIndex();
+    if (row == -1)
+        return;
+    const auto app = Listbox1->cellTag(row, 0).value<PhotoshopApp::AppClassPtr>();
+    if (!app || app->appPackege.isNull() || !app->appPackege.exists()) {
+        setListAppALLPhotoshop();
+        return;
+    }
+    QuitApp(app->appPackege, [this](bool) { setListAppALLPhotoshop(); });
+}
+
+void InfoWindow::QuitApp(const FileRef& bundle, std::function<void(bool)> then)
+{
+    if (bundle.isNull() || !bundle.exists()) {
+        then(true);
+        return;
+    }
+    if (theFileClass && theFileClass->IsIllustratorFile) {
+        if (!IllustratorApp::IsAppBooted(bundle)) {
+            setListAppALLIllustrator(theFileClass->Determine_Created);
+            then(true);
+            return;
+        }
+    } else if (theFileClass && isPhotoshop(*theFileClass)) {
+        if (!PhotoshopApp::IsAppBooted(bundle)) {
+            setListAppALLPhotoshop();
+            then(true);
+            return;
+        }
+    }
+
+    setWaiting(true);
+    quitWait_ = QuitWait{bundle, 0.0, std::move(then)};
+    platform::BundleQuitter* quitter = platform::services().bundleQuitter;
+    const int asked = quitter ? quitter->quitBundle(bundle.nativePath()) : 0;
+    if (asked > 0)
+        quitTimer_->start(gQuitWaitStepMs);
+    else
+        finishQuitWait();  // nothing could be asked to quit: no wait
+}
+
+void InfoWindow::quitWaitStep()
+{
+    // Up to eleven steps of 0.5 s, 5.5 s in all; the running test follows every step.
+    quitWait_.elapsed += 0.5;
+    if (!IllustratorApp::IsAppBooted(quitWait_.bundle) || quitWait_.elapsed > 5.0) {
+        finishQuitWait();
+        return;
+    }
+    quitTimer_->start(gQuitWaitStepMs);
+}
+
+void InfoWindow::finishQuitWait()
+{
+    quitTimer_->stop();
+    setWaiting(false);
+    if (theFileClass && theFileClass->IsIllustratorFile) {
+        setListAppALLIllustrator(theFileClass->Determine_Created);
+        if (theFileClass->InfoWindowMode == 4 &&
+            !IllustratorApp::isOtherVerAppBooted(theFileClass->Determine_Created)) {
+            theFileClass->InfoWindowMode = 0;
+            closeAttachedWindow();
+        }
+    } else if (theFileClass && isPhotoshop(*theFileClass)) {
+        setListAppALLPhotoshop();
+    }
+    if (platform::services().app)
+        Globals::SetFrontMyself();
+    std::function<void(bool)> then = std::move(quitWait_.then);
+    quitWait_ = QuitWait{};
+    if (then)
+        then(false);
+}
+
+void InfoWindow::setWaiting(bool waiting)
+{
+    waiting_ = waiting;
+    ProgressWheel1->setVisible(waiting);
+    for (QWidget* control : {static_cast<QWidget*>(Listbox1), static_cast<QWidget*>(CancelButton),
+                             static_cast<QWidget*>(MoreButton), static_cast<QWidget*>(CheckBox1),
+                             static_cast<QWidget*>(CheckBox2), static_cast<QWidget*>(CheckBox3)})
+        control->setEnabled(!waiting);
+    if (waiting) {
+        OpenButton->setEnabled(false);
+        QuitButton->setEnabled(false);
+        OpenButton->setDefault(false);
+        QuitButton->setDefault(false);
+    } else {
+        Listbox1_Change();
+    }
+    repaint();
+}
+
+NotificationBubble* InfoWindow::attachedWindow() const
+{
+    return m.data();
+}
+
+bool InfoWindow::isWaitingForQuit() const
+{
+    return waiting_;
+}
+
+bool InfoWindow::isAnimatingOption() const
+{
+    return !optionAnimation_.isNull();
+}
+
+void InfoWindow::showOpenFailure(const QString& application, const QString& reason)
+{
+    const QString message = LocalizedCatalogue::isJapanese()
+                                ? QStringLiteral("%1 で書類を開けませんでした。").arg(application)
+                                : QStringLiteral("The document could not be opened in %1.").arg(application);
+    Globals::ShowAlertModalOK(message, reason, this);
+}
+
+void InfoWindow::closeWindow(int result)
+{
+    done(result);
+}
+
+// --- The notification bubble ---
+
+void InfoWindow::runAttachedWindow()
+{
+    if (!theFileClass)
+        return;
+    const std::optional<BubbleMessage> message = bubbleMessageFor(
+        theFileClass->Determine_Created, theFileClass->InfoWindowMode, LocalizedCatalogue::isJapanese());
+    if (!message)
+        return;
+    showAttachedWindow(message->text, message->colour);
+}
+
+void InfoWindow::showAttachedWindow(const QString& text, const QColor& colour)
+{
+    closeAttachedWindow();
+    // textWidth measures the widest of the two lines.
+    const int contentWidth = int(Globals::textWidth(text, NotificationBubble::textFont()) + 20);
+    const QPoint anchor(Canvas1->x() + Canvas1->width() / 2, 13);
+    m = new NotificationBubble(this, text, colour, contentWidth, anchor);
+    if (isVisible()) {
+        m->place();
+        m->show();
+    }
+}
+
+void InfoWindow::closeAttachedWindow()
+{
+    if (!m)
+        return;
+    NotificationBubble* bubble = m;
+    m.clear();
+    bubble->hide();
+    bubble->deleteLater();
+}
+
+void InfoWindow::placeBubble()
+{
+    if (m)
+        m->place();
+}
+
+// --- Life cycle ---
+
+void InfoWindow::ShowModal()
+{
+    exec();
+}
+
+void InfoWindow::setMoreInfoOpener(MoreInfoOpener opener)
+{
+    moreInfoOpener() = std::move(opener);
+}
+
+void InfoWindow::setQuitWaitStepMs(int ms)
+{
+    gQuitWaitStepMs = qMax(0, ms);
+}
+
+void InfoWindow::setOptionAnimationMs(int ms)
+{
+    gOptionAnimationMs = qMax(0, ms);
+}
+
+void InfoWindow::done(int result)
+{
+    Event_Close();
+    closeAttachedWindow();
+    QDialog::done(result);
+}
+
+void InfoWindow::reject()
+{
+    // Escape, a close by the window manager or the Close menu item: as Cancel, except while a
+    // version is being quit.
+    if (waiting_)
+        return;
+    CancelButton_Action();
+}
+
+void InfoWindow::closeEvent(QCloseEvent* event)
+{
+    if (waiting_) {
+        event->ignore();
+        return;
+    }
+    Event_Close();
+    QDialog::closeEvent(event);
+}
+
+void InfoWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    locks_.apply();
+    placeBubble();
+}
+
+void InfoWindow::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    placeBubble();
+}
+
+void InfoWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    locks_.apply();
+    if (m) {
+        m->place();
+        m->show();
+    }
+    // The window manager may still shift the window as it shows it, without a move event.
+    QTimer::singleShot(0, this, [this] { placeBubble(); });
+}
+
+void InfoWindow::hideEvent(QHideEvent* event)
+{
+    if (m)
+        m->hide();
+    QDialog::hideEvent(event);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QColor>
+#include <QPainterPath>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+// What the info window's bubble says for a document, and in which colour: red for a document
+// created by a defect version, grey for the reasons of InfoWindowMode, nothing for every other case.
+// The two lines are joined by a CR.
+struct BubbleMessage {
+    QString text;
+    QColor colour;
+};
+std::optional<BubbleMessage> bubbleMessageFor(const QString& createdVersion, qint64 infoWindowMode,
+                                              bool japanese);
+
+// The notification bubble: a borderless tool window over its info window with a rounded body and
+// an arrow at the bottom centre, white bold text on the given colour. It stands above the anchor
+// point of its window (content coordinates) with the arrow's tip one pixel above it, and follows the
+// window when place() is called.
+class NotificationBubble : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text CONSTANT)
+    Q_PROPERTY(QColor colour READ colour CONSTANT)
+
+public:
+    static constexpr int kLabelHeight = 36;  // the text's box
+    static constexpr int kViewHeight = 38;   // the box around it
+    static constexpr int kMargin = 4;        // around that box
+    static constexpr int kArrowHeight = 8;
+    static constexpr int kArrowBase = 8;
+    static constexpr int kCornerRadius = 4;
+    static constexpr int kDistance = 1;      // between the arrow's tip and the anchor point
+
+    // textWidth: the content width, the widest line plus 20.
+    NotificationBubble(QWidget* window, const QString& text, const QColor& colour, int textWidth,
+                       const QPoint& anchor);
+
+    QString text() const { return text_; }
+    QColor colour() const { return colour_; }
+    int contentWidth() const { return contentWidth_; }
+    QPoint anchor() const { return anchor_; }
+    // The arrow's tip in global coordinates.
+    QPoint tipGlobal() const;
+    // Moves the bubble so its arrow points at the anchor of the window where it is now.
+    void place();
+    // The bold system font of the bubble's text.
+    static QFont textFont();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPainterPath shape() const;
+
+    QWidget* window_;
+    QString text_;
+    QColor colour_;
+    int contentWidth_;
+    QPoint anchor_;
+};

@@ -1,0 +1,154 @@
+// The notification bubble: its text and colour per document, and the window that carries it.
+#include "InfoWindowEnv.h"
+
+#include "foundation/Globals.h"
+#include "foundation/Localized.h"
+#include "ui/infowindow/NotificationBubble.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QColor kRed(178, 0, 2);
+const QColor kGrey(65, 65, 65);
+
+QString lines(const char* first, const char* second)
+{
+    return QString::fromUtf8(first) + QChar(13) + QString::fromUtf8(second);
+}
+
+TEST(Bubble, TextAndColourPerDocumentInBothLanguages)
+{
+    struct Case {
+        const char* created;
+        qint64 mode;
+        QString english;
+        QString japanese;
+        QColor colour;  // invalid: no bubble
+    };
+    const Case cases[] = {
+        {"22.0.0", 0, lines("This file is saved in CC 2018 (22.0.0).", "Please handle this carefully."),
+         lines("このファイルは CC 2018（22.0.0）で保存されています。", "慎重な取り扱いが必要です。"), kRed},
+        {"22.0.0", 11, lines("This file is saved in CC 2018 (22.0.0).", "Please handle this carefully."),
+         lines("このファイルは CC 2018（22.0.0）で保存されています。", "慎重な取り扱いが必要です。"), kRed},
+        {"25.3.1", 4, lines("This file is saved in 2021 (25.3.1).", "Please handle this carefully."),
+         lines("このファイルは 2021（25.3.1）で保存されています。", "慎重な取り扱いが必要です。"), kRed},
+        {"21.0.1", 4, lines("This file is saved in CC 2017 (21.0.1).", "Beware the garbled of spot color name."),
+         lines("このファイルは CC 2017（21.0.1）で保存されています。", "特色名の文字化けに注意が必要です。"), kRed},
+        {"21.0.0", 0, lines("This file is saved in CC 2017 (21.0.0).", "Beware the garbled of spot color name."),
+         lines("このファイルは CC 2017（21.0.0）で保存されています。", "特色名の文字化けに注意が必要です。"), kRed},
+        {"24.0.0", 2, lines("There is no Illustrator.app", "with minor version matches"),
+         lines("マイナーバージョンが一致している", "Illustrator.app がありません"), kGrey},
+        {"24.0.0", 3, lines("There is no Illustrator.app", "with major version matches"),
+         lines("同じメジャーバージョンの", "Illustrator.app がありません"), kGrey},
+        {"24.0.0", 4, lines("Another version of Illustrator.app", "is already running"),
+         lines("別バージョンの Illustrator.app が", "起動しています"), kGrey},
+        {"", 5, lines("No accurate version info", "was detected"), lines("正確なバージョン情報を", "検出できません"), kGrey},
+        {"24.0.0", 6, lines("This file has been saved", "with the version down"),
+         lines("バージョンダウン保存", "されています"), kGrey},
+        {"", 10, lines("This file is", "NOT an Illustrator file"), lines("Illustrator ファイル", "ではありません"), kGrey},
+        {"24.0.0", 11, lines("There is info that was not detected", "due to limiting read size"),
+         lines("読込サイズ制限により", "検出できなかった情報があります"), kGrey},
+        {"24.0.0", 0, {}, {}, {}},
+        {"24.0.0", 1, {}, {}, {}},
+        {"24.0.0", 7, {}, {}, {}},
+        {"24.0.0", 12, {}, {}, {}},
+        {"22.0.1", 0, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        for (bool ja : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.created << " mode " << c.mode << (ja ? " ja" : " en"));
+            const auto message = bubbleMessageFor(QString::fromUtf8(c.created), c.mode, ja);
+            if (!c.colour.isValid()) {
+                EXPECT_FALSE(message.has_value());
+                continue;
+            }
+            ASSERT_TRUE(message.has_value());
+            EXPECT_EQ(message->text, ja ? c.japanese : c.english);
+            EXPECT_EQ(message->colour, c.colour);
+        }
+    }
+}
+
+TEST(Bubble, TheWindowShowsOneBubbleAboveTheIconThatFollowsAndCloses)
+{
+    InfoWindowEnv env;
+    auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0"), QString(), 3), true, false);
+    NotificationBubble* bubble = window->attachedWindow();
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_FALSE(bubble->isVisible()) << "not before the window is shown";
+    EXPECT_EQ(bubble->colour(), kGrey);
+
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::processEvents();
+    EXPECT_TRUE(bubble->isVisible());
+    EXPECT_TRUE(bubble->isWindow());
+    EXPECT_TRUE(bubble->windowFlags() & Qt::FramelessWindowHint);
+
+    // Sizes: 20 wider than the widest line, a 38 high box in a margin of 4, an arrow of 8.
+    const int widest = int(Globals::textWidth(bubble->text(), NotificationBubble::textFont()) + 20);
+    EXPECT_EQ(widest, int(QFontMetricsF(NotificationBubble::textFont())
+                              .horizontalAdvance(QStringLiteral("with major version matches")) + 20))
+        << "the wider of the two lines";
+    EXPECT_EQ(bubble->contentWidth(), widest);
+    EXPECT_EQ(bubble->size(), QSize(widest + 8, 38 + 8 + 8));
+    // The arrow's tip one pixel above the icon's top edge, at its centre.
+    EXPECT_EQ(bubble->tipGlobal(), window->mapToGlobal(QPoint(40, 12)));
+    EXPECT_EQ(bubble->geometry().bottom() + 1, bubble->tipGlobal().y());
+    EXPECT_EQ(bubble->geometry().center().x(), bubble->tipGlobal().x());
+
+    // The bubble stays where the arrow points when the window moves.
+    const QPoint before = bubble->pos();
+    window->move(window->pos() + QPoint(100, 50));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bubble->pos() == before + QPoint(100, 50); }, 2000));
+
+    // Showing again leaves exactly one bubble.
+    window->runAttachedWindow();
+    window->runAttachedWindow();
+    QApplication::processEvents();
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        shown += (w->objectName() == QLatin1String("InfoBubble") && w->isVisible()) ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+
+    window->closeAttachedWindow();
+    EXPECT_EQ(window->attachedWindow(), nullptr);
+    window->closeAttachedWindow();  // nothing to close: nothing happens
+
+    window->runAttachedWindow();
+    ASSERT_NE(window->attachedWindow(), nullptr);
+    window->reject();
+    EXPECT_EQ(window->attachedWindow(), nullptr) << "gone when the window closes";
+}
+
+TEST(Bubble, NoBubbleForModeZeroAndAnExistingOneStays)
+{
+    InfoWindowEnv env;
+    auto record = env.illustratorDocument(QStringLiteral("24.0.0"), QString(), 0);
+    auto window = env.open(record);
+    EXPECT_EQ(window->attachedWindow(), nullptr);
+
+    record->InfoWindowMode = 5;
+    window->runAttachedWindow();
+    NotificationBubble* bubble = window->attachedWindow();
+    ASSERT_NE(bubble, nullptr);
+    record->InfoWindowMode = 0;
+    window->runAttachedWindow();
+    EXPECT_EQ(window->attachedWindow(), bubble) << "mode 0 changes nothing";
+}
+
+TEST(Bubble, DefectVersionIsRedWhateverTheModeAndInJapanese)
+{
+    InfoWindowEnv env;
+    LocalizedCatalogue::setCurrentLanguage(QStringLiteral("ja"));
+    auto window = env.open(env.illustratorDocument(QStringLiteral("22.0.0"), QString(), 11), false);
+    ASSERT_NE(window->attachedWindow(), nullptr);
+    EXPECT_EQ(window->attachedWindow()->colour(), kRed);
+    EXPECT_TRUE(window->attachedWindow()->text().startsWith(QStringLiteral("このファイルは CC 2018")));
+}
+
+} // namespace

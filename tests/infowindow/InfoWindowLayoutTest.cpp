@@ -1,0 +1,382 @@
+// The window itself: its controls, edge locks, sizes, the view of the document and the options panel.
+#include "InfoWindowEnv.h"
+
+#include "catalogue/IllustratorApp.h"
+#include "foundation/Localized.h"
+#include "foundation/MyGlobal.h"
+#include "foundation/forPlefs.h"
+#include "foundation/gui/GetIconImage.h"
+#include "ui/infowindow/myListBox.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done)
+{
+    return QTest::qWaitFor(done, 2000);
+}
+
+QColor textColour(QWidget* window, const char* label)
+{
+    return control<QLabel>(window, label)->palette().color(QPalette::WindowText);
+}
+
+TEST(InfoWindowLayout, EveryControlHasItsNameGeometryAndFirstState)
+{
+    InfoWindowEnv env;
+    InfoWindow window;
+    struct Expected {
+        const char* name;
+        QRect geometry;
+    };
+    const Expected table[] = {
+        {"Listbox1", {20, 94, 410, 128}},      {"OpenButton", {290, 233, 140, 20}},
+        {"CancelButton", {185, 234, 93, 20}},  {"Canvas1", {17, 13, 46, 46}},
+        {"Canvas2", {14, 32, 32, 32}},         {"LabelFileName", {69, 8, 282, 20}},
+        {"LabelCreated", {123, 38, 316, 20}},  {"Separator2", {67, 26, 288, 6}},
+        {"Label1", {62, 40, 52, 20}},          {"MoreButton", {360, 12, 70, 20}},
+        {"QuitButton", {20, 233, 136, 20}},    {"ProgressWheel1", {161, 237, 16, 16}},
+        {"Separator1", {20, 275, 410, 4}},     {"CheckBox1", {20, 319, 410, 20}},
+        {"CheckBox2", {20, 291, 410, 20}},     {"CheckBox3", {20, 347, 410, 20}},
+        {"SettingTriangle", {3, 251, 18, 18}}, {"Label2", {62, 67, 52, 20}},
+        {"LabelSaved", {123, 65, 316, 20}},
+    };
+    for (const Expected& e : table) {
+        SCOPED_TRACE(e.name);
+        QWidget* w = control<QWidget>(&window, e.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->geometry(), e.geometry);
+    }
+    EXPECT_EQ(window.size(), QSize(450, 273));
+    EXPECT_EQ(window.minimumSize(), QSize(450, 273));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Vorn Ai - Notification"));
+    EXPECT_TRUE(window.isModal());
+    const Qt::WindowFlags flags = window.windowFlags();
+    EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+
+    auto* open = control<QPushButton>(&window, "OpenButton");
+    auto* quit = control<QPushButton>(&window, "QuitButton");
+    EXPECT_FALSE(open->isEnabled());
+    EXPECT_FALSE(quit->isEnabled());
+    EXPECT_EQ(open->text(), QStringLiteral("Open"));
+    EXPECT_EQ(quit->text(), QStringLiteral("Quit"));
+    EXPECT_EQ(control<QPushButton>(&window, "MoreButton")->text(), QStringLiteral("more info"));
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+        EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
+    }
+    for (const char* label : {"LabelFileName", "LabelCreated", "LabelSaved"})
+        EXPECT_EQ(control<QLabel>(&window, label)->text(), QString()) << label;
+    EXPECT_EQ(control<QLabel>(&window, "Label1")->text(), QStringLiteral("Created:"));
+    EXPECT_EQ(control<QLabel>(&window, "Label2")->text(), QStringLiteral("Save:"));
+    EXPECT_FALSE(control<QWidget>(&window, "ProgressWheel1")->isVisibleTo(&window));
+    EXPECT_EQ(listOf(&window)->ListCount(), 0);
+}
+
+TEST(InfoWindowLayout, EdgeLocksStretchAndMoveTheControls)
+{
+    InfoWindowEnv env;
+    InfoWindow window;
+    window.show();
+    window.resize(600, 400);
+    ASSERT_TRUE(waitFor([&] { return listOf(&window)->width() == 560; }));
+    EXPECT_EQ(listOf(&window)->geometry(), QRect(20, 94, 560, 255));
+    EXPECT_EQ(control<QWidget>(&window, "OpenButton")->pos(), QPoint(440, 360));
+    EXPECT_EQ(control<QWidget>(&window, "CancelButton")->pos(), QPoint(335, 361));
+    EXPECT_EQ(control<QWidget>(&window, "QuitButton")->pos(), QPoint(20, 360));
+    EXPECT_EQ(control<QWidget>(&window, "ProgressWheel1")->pos(), QPoint(161, 364));
+    EXPECT_EQ(control<QWidget>(&window, "SettingTriangle")->pos(), QPoint(3, 378));
+    EXPECT_EQ(control<QWidget>(&window, "MoreButton")->pos(), QPoint(510, 12));
+    EXPECT_EQ(control<QWidget>(&window, "LabelCreated")->width(), 466);
+    EXPECT_EQ(control<QWidget>(&window, "Canvas1")->geometry(), QRect(17, 13, 46, 46));
+    // The closed panel stays below the bottom edge, and hidden.
+    EXPECT_GE(control<QWidget>(&window, "Separator1")->y(), 400);
+    EXPECT_FALSE(control<QWidget>(&window, "CheckBox2")->isVisible());
+
+    window.resize(300, 200);
+    ASSERT_TRUE(waitFor([&] { return window.width() == 450; }));
+    EXPECT_EQ(window.size(), QSize(450, 273)) << "never below the minimum";
+}
+
+TEST(InfoWindowLayout, HeightFollowsTheNumberOfInstalledIllustratorsAndThePanel)
+{
+    struct Case {
+        int installed;
+        bool panel;
+        bool photoshop;
+        int height;
+    };
+    const Case cases[] = {
+        {0, false, false, 273}, {4, false, false, 273}, {5, false, false, 346}, {6, false, false, 371},
+        {8, false, false, 421}, {0, true, false, 387},  {4, true, false, 387},  {5, true, false, 460},
+        {6, true, false, 485},  {6, false, true, 371},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.installed << " installed, panel " << c.panel << ", photoshop "
+                                        << c.photoshop);
+        InfoWindowEnv env;
+        for (int i = 0; i < c.installed; ++i)
+            env.addIllustrator(QStringLiteral("%1.0.0").arg(17 + i));
+        env.rescan();
+        forPlefs::pIsShowOption = c.panel;
+        auto window = env.open(c.photoshop ? env.photoshopDocument() : env.illustratorDocument(QStringLiteral("17.0.0")),
+                               true, false);
+        EXPECT_EQ(window->height(), c.height);
+        EXPECT_EQ(window->minimumHeight(), c.height);
+        EXPECT_EQ(control<QToolButton>(window.get(), "SettingTriangle")->isChecked(), c.panel);
+        EXPECT_EQ(control<QWidget>(window.get(), "CheckBox3")->isVisibleTo(window.get()), c.panel);
+        if (c.panel) {
+            EXPECT_EQ(control<QWidget>(window.get(), "CheckBox3")->geometry().bottom() + 1, c.height - 20);
+            EXPECT_EQ(control<QWidget>(window.get(), "OpenButton")->y(), c.height - 114 - 40);
+        }
+    }
+}
+
+TEST(InfoWindowLayout, WidthComesFromThePreferenceWithinTheScreen)
+{
+    struct Case {
+        qint64 stored;
+        int width;
+    };
+    // The fake main screen is 1440 wide.
+    const Case cases[] = {{450, 450}, {620, 620}, {300, 450}, {5000, 1440}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        InfoWindowEnv env;
+        forPlefs::pInfoWindowWidth = c.stored;
+        auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0")), true, false);
+        EXPECT_EQ(window->width(), c.width);
+    }
+}
+
+TEST(InfoWindowLayout, TheWidthIsStoredHoweverTheWindowCloses)
+{
+    const std::function<void(InfoWindow&)> ways[] = {
+        [](InfoWindow& w) { QTest::mouseClick(control<QPushButton>(&w, "CancelButton"), Qt::LeftButton); },
+        [](InfoWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); },
+        [](InfoWindow& w) { w.close(); },
+        [](InfoWindow& w) { w.reject(); },
+    };
+    int way = 0;
+    for (const auto& close : ways) {
+        SCOPED_TRACE(way++);
+        InfoWindowEnv env;
+        env.addIllustrator(QStringLiteral("24.0.0"));
+        env.rescan();
+        auto record = env.illustratorDocument(QStringLiteral("25.3.1"), QString(), 3);
+        auto window = env.open(record);
+        window->resize(620, window->height());
+        ASSERT_TRUE(waitFor([&] { return window->width() == 620; }));
+        listOf(window.get())->setListIndex(-1);
+        close(*window);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(forPlefs::pInfoWindowWidth, 620);
+        EXPECT_EQ(window->attachedWindow(), nullptr) << "the bubble goes with the window";
+        EXPECT_TRUE(IllustratorApp::AppClassALL.first()->OpenFilePaths.isEmpty());
+        EXPECT_TRUE(IllustratorApp::LogText.isEmpty());
+
+        auto next = env.open(env.illustratorDocument(QStringLiteral("24.0.0")), true, false);
+        EXPECT_EQ(next->width(), 620) << "the next window opens at that width";
+    }
+}
+
+TEST(InfoWindowLayout, JapaneseLayoutNarrowsTheCaptionsOnce)
+{
+    InfoWindowEnv env;
+    LocalizedCatalogue::setCurrentLanguage(QStringLiteral("ja"));
+    auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0")), true, false);
+    window->SetView(true);
+    EXPECT_EQ(control<QWidget>(window.get(), "Label1")->width(), 32);
+    EXPECT_EQ(control<QWidget>(window.get(), "Label2")->width(), 32);
+    EXPECT_EQ(control<QWidget>(window.get(), "LabelCreated")->x(), 103);
+    EXPECT_EQ(control<QWidget>(window.get(), "LabelSaved")->x(), 103);
+    EXPECT_EQ(control<QWidget>(window.get(), "LabelCreated")->width(), 316);
+    EXPECT_EQ(window->windowTitle(), Localized::kNotificationWindowTitle());
+    EXPECT_NE(window->windowTitle(), QStringLiteral("Vorn Ai - Notification")) << "the Japanese title";
+}
+
+TEST(InfoWindowView, VersionLabelsShowNamesInTheirColours)
+{
+    const QColor black(0, 0, 0), grey(108, 108, 108), red(255, 0, 0);
+    const QString refer = QStringLiteral("Refer to the more info");
+    struct Case {
+        bool illustrator;
+        const char* appName;
+        QString created;
+        QString saved;
+        bool savedDown;
+        QString createdText;
+        QColor createdColour;
+        QString savedText;
+        QColor savedColour;
+    };
+    const Case cases[] = {
+        {true, "Illustrator", "22.0.0", "25.3.1", false, "Illustrator CC 2018 (22.0.0)", black,
+         "Illustrator 2021 (25.3.1)", black},
+        {true, "Illustrator", "", MyGlobal::kNotDetected(), false, refer, grey, refer, grey},
+        {true, "Illustrator", "24.0.0", "", true, "Illustrator 2020 (24.0.0)", black, refer, red},
+        {true, "Illustrator", "24.0.0", "17.0.0", true, "Illustrator 2020 (24.0.0)", black, "Illustrator CC (17.0.0)",
+         red},
+        {false, "Photoshop", "", "", false, "Photoshop", black, "", black},
+        {false, "", "", "", false, "", black, "", black},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.createdText.toStdString() + " / " + c.savedText.toStdString());
+        InfoWindowEnv env;
+        auto record = env.illustratorDocument(c.created, c.saved, 5);
+        record->IsIllustratorFile = c.illustrator;
+        record->AppName = QString::fromUtf8(c.appName);
+        record->IsSavedLowerVersion = c.savedDown;
+        auto window = env.open(record, true, false);
+        EXPECT_EQ(control<QLabel>(window.get(), "LabelFileName")->text(), QStringLiteral("Poster.ai"));
+        EXPECT_EQ(control<QLabel>(window.get(), "LabelCreated")->text(), c.createdText);
+        EXPECT_EQ(control<QLabel>(window.get(), "LabelSaved")->text(), c.savedText);
+        EXPECT_EQ(textColour(window.get(), "LabelCreated"), c.createdColour);
+        EXPECT_EQ(textColour(window.get(), "LabelSaved"), c.savedColour);
+        EXPECT_FALSE(control<QLabel>(window.get(), "Canvas1")->pixmap().isNull()) << "the document icon";
+    }
+}
+
+TEST(InfoWindowView, ARefreshStartsFromBlackAndKeepsTheBadge)
+{
+    InfoWindowEnv env;
+    auto record = env.illustratorDocument(QStringLiteral("24.0.0"), QStringLiteral("17.0.0"), 6);
+    record->IsSavedLowerVersion = true;
+    auto window = env.open(record, true, false);
+    EXPECT_EQ(textColour(window.get(), "LabelSaved"), QColor(255, 0, 0));
+    EXPECT_FALSE(control<QLabel>(window.get(), "Canvas2")->pixmap().isNull());
+
+    auto redetected = env.illustratorDocument(QStringLiteral("24.0.0"), QStringLiteral("24.0.0"), 0);
+    window->theFileClass = redetected;
+    window->SetView(true);
+    EXPECT_EQ(textColour(window.get(), "LabelSaved"), QColor(0, 0, 0));
+    EXPECT_EQ(control<QLabel>(window.get(), "LabelSaved")->text(), QStringLiteral("Illustrator 2020 (24.0.0)"));
+    EXPECT_FALSE(control<QLabel>(window.get(), "Canvas2")->pixmap().isNull()) << "a refresh never removes a badge";
+}
+
+TEST(InfoWindowView, BadgeFollowsDefectVersionModeAndPermission)
+{
+    enum Badge { None, Stop, Caution };
+    struct Case {
+        const char* created;
+        qint64 mode;
+        bool allowed;
+        Badge badge;
+    };
+    const Case cases[] = {
+        {"22.0.0", 0, true, Stop},   {"25.3.1", 4, true, Stop},    {"21.0.2", 11, true, Stop},
+        {"24.0.0", 2, true, Caution}, {"", 1, true, Caution},      {"24.0.0", 0, true, None},
+        {"22.0.0", 11, false, None},  {"24.0.0", 11, false, None},
+    };
+    const QImage stop = GetIconImage::GetAlertStopIcon(32).pixmap(QSize(32, 32), 1.0).toImage();
+    const QImage caution = GetIconImage::GetAlertCautionIcon(32).pixmap(QSize(32, 32), 1.0).toImage();
+    ASSERT_NE(stop, caution);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.created << " mode " << c.mode << " allowed " << c.allowed);
+        InfoWindowEnv env;
+        auto window = env.open(env.illustratorDocument(QString::fromUtf8(c.created), QString(), c.mode), c.allowed,
+                               false);
+        const QPixmap badge = control<QLabel>(window.get(), "Canvas2")->pixmap();
+        switch (c.badge) {
+        case None:
+            EXPECT_TRUE(badge.isNull());
+            break;
+        case Stop:
+            EXPECT_EQ(badge.toImage().convertToFormat(stop.format()), stop);
+            break;
+        case Caution:
+            EXPECT_EQ(badge.toImage().convertToFormat(caution.format()), caution);
+            break;
+        }
+    }
+}
+
+TEST(InfoWindowOptions, TheTriangleOpensAndClosesThePanelAndRemembersIt)
+{
+    for (int animationMs : {0, 30}) {
+        SCOPED_TRACE(animationMs);
+        InfoWindowEnv env;
+        InfoWindow::setOptionAnimationMs(animationMs);
+        auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0")));
+        auto* triangle = control<QToolButton>(window.get(), "SettingTriangle");
+        auto* box3 = control<QCheckBox>(window.get(), "CheckBox3");
+        auto* list = listOf(window.get());
+        const int listHeight = list->height();
+
+        QTest::mouseClick(triangle, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return !window->isAnimatingOption() && window->height() == 387; }));
+        EXPECT_TRUE(forPlefs::pIsShowOption);
+        EXPECT_EQ(window->minimumHeight(), 387);
+        EXPECT_TRUE(box3->isVisible());
+        EXPECT_EQ(box3->geometry().bottom() + 1, 387 - 20);
+        EXPECT_EQ(list->height(), listHeight) << "the list keeps its height";
+        EXPECT_EQ(control<QWidget>(window.get(), "OpenButton")->y(), 233);
+
+        // With the locks back on, the panel follows the bottom edge.
+        window->resize(450, 420);
+        ASSERT_TRUE(waitFor([&] { return box3->geometry().bottom() + 1 == 400; }));
+        window->resize(450, 387);
+        ASSERT_TRUE(waitFor([&] { return window->height() == 387; }));
+
+        QTest::mouseClick(triangle, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return !window->isAnimatingOption() && window->height() == 273; }));
+        EXPECT_FALSE(forPlefs::pIsShowOption);
+        EXPECT_EQ(window->minimumHeight(), 273);
+        EXPECT_FALSE(box3->isVisible()) << "a closed panel cannot be reached, not even with the keyboard";
+        InfoWindow::setOptionAnimationMs(0);
+    }
+}
+
+TEST(InfoWindowOptions, ClosingWhileTheOpeningAnimationRunsEndsClosed)
+{
+    InfoWindowEnv env;
+    InfoWindow::setOptionAnimationMs(300);
+    auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0")));
+    auto* triangle = control<QToolButton>(window.get(), "SettingTriangle");
+    QTest::mouseClick(triangle, Qt::LeftButton);
+    ASSERT_TRUE(window->isAnimatingOption());
+    triangle->setChecked(false);
+    ASSERT_TRUE(waitFor([&] { return !window->isAnimatingOption(); }));
+    EXPECT_EQ(window->height(), 273);
+    EXPECT_EQ(window->minimumHeight(), 273);
+    EXPECT_FALSE(control<QWidget>(window.get(), "CheckBox1")->isVisible());
+    EXPECT_EQ(control<QWidget>(window.get(), "OpenButton")->y(), 233);
+    window->resize(450, 300);
+    ASSERT_TRUE(waitFor([&] { return control<QWidget>(window.get(), "OpenButton")->y() == 260; }))
+        << "the locks are back on";
+    InfoWindow::setOptionAnimationMs(0);
+}
+
+TEST(InfoWindowOptions, CheckBoxesShowAndStoreTheirPreferences)
+{
+    InfoWindowEnv env;
+    forPlefs::pAllowOpeningInHigherVersion = true;
+    forPlefs::pActivateTheQuitButton = true;
+    forPlefs::pIsShowOption = true;
+    auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0")));
+    auto* box1 = control<QCheckBox>(window.get(), "CheckBox1");
+    auto* box2 = control<QCheckBox>(window.get(), "CheckBox2");
+    auto* box3 = control<QCheckBox>(window.get(), "CheckBox3");
+    EXPECT_TRUE(box1->isChecked());
+    EXPECT_FALSE(box2->isChecked());
+    EXPECT_TRUE(box3->isChecked());
+    EXPECT_EQ(box1->text(), QStringLiteral("Allow opening with higher version"));
+    EXPECT_EQ(box2->text(), QStringLiteral("Allow opening with saved version"));
+    EXPECT_EQ(box3->text(), QStringLiteral("Activate the Quit button"));
+
+    // A check box answers clicks on its box and its caption.
+    for (QCheckBox* box : {box1, box2, box3})
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    EXPECT_FALSE(forPlefs::pAllowOpeningInHigherVersion);
+    EXPECT_TRUE(forPlefs::pAllowedToOpenInLowerVersion);
+    EXPECT_FALSE(forPlefs::pActivateTheQuitButton);
+}
+
+} // namespace
