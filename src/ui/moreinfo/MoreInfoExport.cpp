@@ -1,0 +1,180 @@
+// Export of the evidence list as a text file next to the document, and the copy to the clipboard.
+
+#include "analysis/Evidence.h"
+#include "foundation/Localized.h"
+#include "platform/AlertSink.h"
+#include "platform/Services.h"
+#include "ui/infowindow/myListBox.h"
+#include "ui/moreinfo/MoreInfoSheet.h"
+#include "ui/moreinfo/SettingButton.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QPointer>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+namespace {
+
+// The encoding mark text editors read: the character set's name and its Core Foundation number.
+constexpr char kEncodingAttribute[] = "user.com.apple.TextEncoding";
+constexpr char kEncodingValue[] = "utf-8;134217984";
+
+MoreInfoSheet::SaveChooser& saveChooser()
+{
+    static MoreInfoSheet::SaveChooser chooser;
+    return chooser;
+}
+
+// The texts of the export's own alerts, in English and Japanese.
+QString exportFailedMessage()
+{
+    return LocalizedCatalogue::isJapanese() ? QStringLiteral("リストを書き出せませんでした。")
+                                            : QStringLiteral("The list could not be exported.");
+}
+
+QString notOverDocumentMessage()
+{
+    return LocalizedCatalogue::isJapanese()
+               ? QStringLiteral("書類そのものに上書きすることはできません。別の名前を選んでください。")
+               : QStringLiteral("The list cannot be saved over the document itself. Choose another name.");
+}
+
+void showExportAlert(const QString& message, const QString& explanation, QWidget* parent)
+{
+    platform::AlertRequest request;
+    request.icon = platform::AlertIcon::Caution;
+    request.message = message;
+    request.explanation = explanation;
+    request.parent = parent;
+    if (platform::AlertSink* alerts = platform::services().alerts) {
+        alerts->showAlert(request);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, QString(), message, QMessageBox::Ok, parent);
+    box.setInformativeText(explanation);
+    box.exec();
+}
+
+// True when both paths name one file (the same link target or hard link included).
+bool sameFile(const QByteArray& a, const QByteArray& b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(a.constData(), &sa) != 0 || ::stat(b.constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+} // namespace
+
+void MoreInfoSheet::setSaveChooser(SaveChooser chooser)
+{
+    saveChooser() = std::move(chooser);
+}
+
+void MoreInfoSheet::SettingButton1_Action(int, int)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("SettingMenu"));
+    QAction* exportItem = menu.addAction(LocalizedMI::kExport());
+    exportItem->setData(1);
+    exportItem->setEnabled(isListuped);
+    QAction* copyItem = menu.addAction(LocalizedMI::kCopyToClipboard());
+    copyItem->setData(2);
+    copyItem->setEnabled(isListuped);
+
+    // The menu's top left sits under the button's bottom edge, 6 points left of it.
+    const QPoint at = settingButton1_->mapToGlobal(QPoint(-6, settingButton1_->height()));
+    QPointer<MoreInfoSheet> alive(this);
+    QAction* chosen = menu.exec(at);
+    if (!alive || !chosen)
+        return;
+    if (chosen->data().toInt() == 1)
+        ExportList();
+    else if (chosen->data().toInt() == 2)
+        ToClipboard();
+}
+
+QString MoreInfoSheet::getListText() const
+{
+    // Built from what the sheet shows, in the analysis's export format.
+    const int count = listbox1_->ListCount();
+    QList<Evidence::Row> rows;
+    rows.reserve(count);
+    for (int row = 0; row < count; ++row)
+        rows.append(Evidence::Row{listbox1_->cell(row, 0), listbox1_->cell(row, 1)});
+    return Evidence::exportText(rows, labelCreated_->text(), labelSaved_->text());
+}
+
+QString MoreInfoSheet::ShowSavePanel(const QString& name, const FileRef& folder)
+{
+    const QString start = (!folder.isNull() && folder.isDirectory()) ? folder.path() : QString();
+    if (saveChooser())
+        return saveChooser()(name, start);
+
+    // Application-modal, not attached to the sheet.
+    QFileDialog dialog(nullptr);
+    dialog.setObjectName(QStringLiteral("ExportSaveDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setNameFilters({QStringLiteral("Text (*.txt *.TXT)"), QStringLiteral("All files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (!start.isEmpty())
+        dialog.setDirectory(start);
+    dialog.selectFile(name);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
+void MoreInfoSheet::ExportList()
+{
+    const QString text = getListText();
+    const QString name = listbox1_->cell(0, 1) + QStringLiteral("_FileInfo.txt");
+    const FileRef folder = myItem.parent();
+    QPointer<MoreInfoSheet> alive(this);
+    const QString chosen = ShowSavePanel(name, folder);
+    if (!alive || chosen.isEmpty())
+        return;
+
+    const QByteArray target = QFile::encodeName(chosen);
+    // The application reads documents, it never changes them.
+    if (!myItem.isNull() && sameFile(target, myItem.nativePath())) {
+        showExportAlert(notOverDocumentMessage(), chosen, this);
+        return;
+    }
+
+    // Written whole or not at all: a failed write leaves no partial file and an older file intact.
+    QSaveFile file(chosen);
+    const QByteArray bytes = text.toUtf8();
+    bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    if (written)
+        written = file.commit();
+    else
+        file.cancelWriting();
+    if (!written) {
+        showExportAlert(exportFailedMessage(), chosen + QStringLiteral("\n") + file.errorString(), this);
+        return;
+    }
+
+    // Only a hint for editors: a file system without user attributes just goes without it.
+    ::setxattr(target.constData(), kEncodingAttribute, kEncodingValue, sizeof(kEncodingValue) - 1, 0);
+}
+
+void MoreInfoSheet::ToClipboard()
+{
+    QGuiApplication::clipboard()->setText(getListText(), QClipboard::Clipboard);
+}

@@ -1,0 +1,69 @@
+#include "ui/moreinfo/MoreInfoUi.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLocale>
+#include <QPushButton>
+#include <cmath>
+
+namespace MoreInfoUi {
+
+QFont systemFont()
+{
+    QFont font = QApplication::font();
+    font.setBold(false);
+    font.setItalic(false);
+    font.setUnderline(false);
+    return font;
+}
+
+QFont systemFont(int pixelSize)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    font.setBold(false);
+    font.setItalic(false);
+    font.setUnderline(false);
+    return font;
+}
+
+QFont smallSystemFont()
+{
+    return systemFont(11);
+}
+
+void fitButtonText(QPushButton* button, int minPixelSize)
+{
+    // The caption's room: the width less the style's margins, taken from the size the button
+    // would want for no text.
+    QFont font = button->font();
+    const QString text = button->text();
+    const int padding = 12;
+    int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    while (size > minPixelSize && QFontMetrics(font).horizontalAdvance(text) + padding > button->width()) {
+        --size;
+        font.setPixelSize(size);
+    }
+    button->setFont(font);
+}
+
+QString microsecondsText(double microseconds)
+{
+    const qint64 whole = std::llround(microseconds < 0 ? 0.0 : microseconds);
+    return QLocale().toString(whole);
+}
+
+QString secondsText(double seconds)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString text = locale.toString(seconds, 'f', 3);
+    const QString zeroPoint = QString(locale.zeroDigit()) + locale.decimalPoint();
+    if (text.startsWith(zeroPoint))
+        text.remove(0, locale.zeroDigit().size());
+    else if (text.startsWith(locale.negativeSign() + zeroPoint))
+        text.remove(locale.negativeSign().size(), locale.zeroDigit().size());
+    return text;
+}
+
+} // namespace MoreInfoUi

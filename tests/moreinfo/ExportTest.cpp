@@ -1,0 +1,296 @@
+#include "SheetFixtures.h"
+#include "SheetTestSupport.h"
+
+#include "ui/moreinfo/SettingButton.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+
+#include <sys/xattr.h>
+
+namespace {
+
+class ExportTest : public SheetTestBase {
+protected:
+    // A hand-made record shown in the sheet.
+    MoreInfoSheet* sheetFor(const QString& name, const std::function<void(FileClass&)>& edit = {})
+    {
+        auto r = std::make_shared<FileClass>();
+        r->File = SheetFixtures::writeDocument(dir, name, "%!PS-Adobe-3.0\n");
+        r->Kind = QStringLiteral("Ai");
+        r->IsIllustratorFile = true;
+        r->AppName = QStringLiteral("Illustrator");
+        r->XMP_CreatorTool = QStringLiteral("Adobe Illustrator CC 22.0 (Macintosh)");
+        r->AI8_CreatorVersion = QStringLiteral("22.0.0");
+        r->Creator1 = QStringLiteral("Adobe Illustrator(R) 22.0");
+        r->Determine_Created = QStringLiteral("22.0.0");
+        r->Determine_Saved = QStringLiteral("22.0");
+        if (edit)
+            edit(*r);
+        return showSheetFor(r);
+    }
+
+    // Opens the settings menu with a plain click and lets `act` work on it while it is shown.
+    // Answers whether a menu appeared.
+    bool withSettingsMenu(MoreInfoSheet* sheet, const std::function<void(QMenu&)>& act)
+    {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            shown = true;
+            act(*menu);
+            if (menu->isVisible())
+                menu->close();
+        });
+        QTest::mousePress(sheet->SettingButton1(), Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(sheet->SettingButton1(), Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::qWait(20);
+        return shown;
+    }
+
+    static QAction* item(QMenu& menu, int tag)
+    {
+        for (QAction* a : menu.actions())
+            if (a->data().toInt() == tag)
+                return a;
+        return nullptr;
+    }
+
+    void choose(MoreInfoSheet* sheet, int tag)
+    {
+        EXPECT_TRUE(withSettingsMenu(sheet, [tag](QMenu& menu) {
+            QAction* a = item(menu, tag);
+            ASSERT_NE(a, nullptr);
+            ASSERT_TRUE(a->isEnabled());
+            // Triggered after the menu's own loop has ended, as a click would.
+            menu.setActiveAction(a);
+            QTest::keyClick(&menu, Qt::Key_Return);
+        }));
+    }
+
+    static QByteArray readAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ExportTest, TheTextIsTheListAndTheDecisionByteForByte)
+{
+    struct Case {
+        const char* what;
+        std::function<void(FileClass&)> edit;
+        QByteArray expected;
+    };
+    const QByteArray head = "Info\tValue\n"
+                            "File Name\tposter.ai\n"
+                            "Ai / EPS\tAi\n"
+                            "Finder Info: Creator\t\n"
+                            "Finder Info: File Type\t\n"
+                            "Resource Fork: Created\t\n"
+                            "Resource Fork: Saved\t\n"
+                            "XMP: CreatorTool\tAdobe Illustrator CC 22.0 (Macintosh)\n"
+                            "PostScript: AI8_CreatorVersion\t22.0.0\n"
+                            "PostScript: Creator (1)\tAdobe Illustrator(R) 22.0\n";
+    const Case cases[] = {
+        {"last value empty: no TAB after its caption", {},
+         head + "PostScript: Creator (2)\n\n----- Decision -----\n"
+                "Created:\tIllustrator CC 2018 (22.0.0)\nSaved:\tIllustrator CC 2018 (22.0)"},
+        {"last value set", [](FileClass& r) { r.Creator2 = QStringLiteral("Adobe Illustrator(R) 24.0"); },
+         head + "PostScript: Creator (2)\tAdobe Illustrator(R) 24.0\n\n----- Decision -----\n"
+                "Created:\tIllustrator CC 2018 (22.0.0)\nSaved:\tIllustrator CC 2018 (22.0)"},
+        {"not Illustrator: empty labels end the text with a TAB",
+         [](FileClass& r) {
+             r.IsIllustratorFile = false;
+             r.AppName.clear();
+         },
+         head + "PostScript: Creator (2)\n\n----- Decision -----\nCreated:\t\nSaved:\t"},
+    };
+    for (const Case& c : cases) {
+        MoreInfoSheet* sheet = sheetFor(QStringLiteral("poster.ai"), c.edit);
+        ASSERT_NE(sheet, nullptr);
+        const QByteArray text = sheet->listText().toUtf8();
+        EXPECT_EQ(text, c.expected) << c.what;
+        EXPECT_EQ(text.count('\n'), 14) << c.what;
+        EXPECT_FALSE(text.contains('\r'));
+        TearDown();
+    }
+}
+
+TEST_F(ExportTest, MenuItemsAreEnabledOnlyWhileARecordIsShownAndCommandClickOpensNoMenu)
+{
+    MoreInfoSheet* sheet = sheetFor(QStringLiteral("poster.ai"));
+    ASSERT_NE(sheet, nullptr);
+    // Room on the screen for the menu, so that it is not moved to fit.
+    window->move(60, 40);
+    sheet->move(10, 40);
+    QPoint menuAt;
+    bool enabled[2] = {false, false};
+    EXPECT_TRUE(withSettingsMenu(sheet, [&](QMenu& menu) {
+        ASSERT_EQ(menu.actions().size(), 2);
+        EXPECT_EQ(item(menu, 1)->text(), QStringLiteral("Export..."));
+        EXPECT_EQ(item(menu, 2)->text(), QStringLiteral("Copy To Clipboard"));
+        enabled[0] = item(menu, 1)->isEnabled();
+        enabled[1] = item(menu, 2)->isEnabled();
+        menuAt = menu.pos();
+    }));
+    EXPECT_TRUE(enabled[0]);
+    EXPECT_TRUE(enabled[1]);
+    // Placed by the button: under its bottom edge, 6 points left of it.
+    EXPECT_EQ(menuAt, sheet->SettingButton1()->mapToGlobal(QPoint(-6, 20)));
+
+    sheet->ResetDisplay();
+    EXPECT_TRUE(withSettingsMenu(sheet, [&](QMenu& menu) {
+        enabled[0] = item(menu, 1)->isEnabled();
+        enabled[1] = item(menu, 2)->isEnabled();
+    }));
+    EXPECT_FALSE(enabled[0]);
+    EXPECT_FALSE(enabled[1]);
+
+    services.keys.command = true;
+    EXPECT_FALSE(withSettingsMenu(sheet, [](QMenu&) {}));
+}
+
+TEST_F(ExportTest, ExportWritesTheTextNextToTheDocumentUnderAChosenHostileName)
+{
+    MoreInfoSheet* sheet = sheetFor(QStringLiteral("poster.ai"));
+    ASSERT_NE(sheet, nullptr);
+    QString proposedName;
+    QString proposedFolder;
+    const QString target = dir.filePath(QStringLiteral("a b \"$(touch pwned)\" `touch pwned2`; touch pwned3 'x'\\.txt"));
+    MoreInfoSheet::setSaveChooser([&](const QString& name, const QString& folder) {
+        proposedName = name;
+        proposedFolder = folder;
+        return target;
+    });
+    choose(sheet, 1);
+    EXPECT_EQ(proposedName, QStringLiteral("poster.ai_FileInfo.txt"));
+    EXPECT_EQ(QDir(proposedFolder), QDir(dir.path()));
+    EXPECT_EQ(readAll(target), sheet->listText().toUtf8());
+    for (const char* name : {"pwned", "pwned2", "pwned3"}) {
+        EXPECT_FALSE(QFile::exists(dir.filePath(QLatin1String(name))));
+        EXPECT_FALSE(QFile::exists(QDir::current().filePath(QLatin1String(name))));
+    }
+    char value[64] = {};
+    const ssize_t n = ::getxattr(QFile::encodeName(target).constData(), "user.com.apple.TextEncoding", value, sizeof value);
+    if (n < 0)
+        std::cout << "the file system keeps no user attributes: the encoding mark is not checked\n";
+    else
+        EXPECT_EQ(QByteArray(value, int(n)), QByteArray("utf-8;134217984"));
+    EXPECT_TRUE(services.alerts.alerts.isEmpty());
+
+    // An existing file is replaced.
+    QFile::remove(target);
+    { QFile old(target); ASSERT_TRUE(old.open(QIODevice::WriteOnly)); old.write(QByteArray(5000, 'o')); }
+    choose(sheet, 1);
+    EXPECT_EQ(readAll(target), sheet->listText().toUtf8());
+}
+
+TEST_F(ExportTest, ProposesTheDefaultPlaceWhenTheDocumentsFolderIsGone)
+{
+    MoreInfoSheet* sheet = sheetFor(QStringLiteral("poster.ai"));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(QDir(dir.path()).removeRecursively());
+    QString proposedName = QStringLiteral("unset");
+    QString proposedFolder = QStringLiteral("unset");
+    MoreInfoSheet::setSaveChooser([&](const QString& name, const QString& folder) {
+        proposedName = name;
+        proposedFolder = folder;
+        return QString();  // cancelled
+    });
+    choose(sheet, 1);
+    EXPECT_EQ(proposedName, QStringLiteral("poster.ai_FileInfo.txt"));
+    EXPECT_TRUE(proposedFolder.isEmpty());
+    EXPECT_TRUE(services.alerts.alerts.isEmpty()) << "cancelling says nothing";
+}
+
+TEST_F(ExportTest, AFailedWriteShowsAnAlertAndLeavesNoFile)
+{
+    MoreInfoSheet* sheet = sheetFor(QStringLiteral("poster.ai"));
+    ASSERT_NE(sheet, nullptr);
+    // Tests run as root, so a read-only folder would not stop the write: a regular file stands
+    // where the folder should be.
+    const QString notAFolder = dir.filePath(QStringLiteral("plain"));
+    { QFile f(notAFolder); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("x"); }
+    const QString target = notAFolder + QStringLiteral("/list.txt");
+    MoreInfoSheet::setSaveChooser([&](const QString&, const QString&) { return target; });
+    choose(sheet, 1);
+    ASSERT_EQ(services.alerts.alerts.size(), 1);
+    EXPECT_EQ(services.alerts.alerts.first().icon, platform::AlertIcon::Caution);
+    EXPECT_TRUE(services.alerts.alerts.first().explanation.contains(target));
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(readAll(notAFolder), QByteArray("x"));
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(left, QStringList({"plain", "poster.ai"})) << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(sheet->isVisible()) << "the sheet stays usable";
+}
+
+TEST_F(ExportTest, TheDocumentItselfIsNeverWrittenOver)
+{
+    MoreInfoSheet* sheet = sheetFor(QStringLiteral("poster.ai"));
+    ASSERT_NE(sheet, nullptr);
+    const QString document = sheet->myItem.path();
+    const QString link = dir.filePath(QStringLiteral("link.txt"));
+    ASSERT_TRUE(QFile::link(document, link));
+    for (const QString& chosen : {document, link}) {
+        services.alerts.alerts.clear();
+        MoreInfoSheet::setSaveChooser([&](const QString&, const QString&) { return chosen; });
+        choose(sheet, 1);
+        EXPECT_EQ(readAll(document), QByteArray("%!PS-Adobe-3.0\n")) << chosen.toStdString();
+        EXPECT_EQ(services.alerts.alerts.size(), 1) << chosen.toStdString();
+    }
+}
+
+TEST_F(ExportTest, CopyPutsTheSameBytesOnTheClipboard)
+{
+    MoreInfoSheet* sheet = sheetFor(QString::fromUtf8("ポスター.ai"));
+    ASSERT_NE(sheet, nullptr);
+    QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+    choose(sheet, 2);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8(), sheet->listText().toUtf8());
+
+    const QString target = dir.filePath(QStringLiteral("copy.txt"));
+    MoreInfoSheet::setSaveChooser([&](const QString&, const QString&) { return target; });
+    choose(sheet, 1);
+    EXPECT_EQ(readAll(target), QGuiApplication::clipboard()->text().toUtf8());
+}
+
+TEST_F(ExportTest, TheSaveDialogStartsNextToTheDocumentWithTheProposedName)
+{
+    MoreInfoSheet* sheet = sheetFor(QStringLiteral("poster.ai"));
+    ASSERT_NE(sheet, nullptr);
+    const QString target = dir.filePath(QStringLiteral("chosen.txt"));
+    QString directory;
+    QString nameField;
+    QTimer::singleShot(50, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        directory = dialog->directory().absolutePath();
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!edit)
+            return;
+        nameField = edit->text();
+        // The user types another name and confirms.
+        edit->setText(QStringLiteral("chosen.txt"));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    choose(sheet, 1);
+    EXPECT_EQ(QDir(directory), QDir(dir.path()));
+    EXPECT_EQ(nameField, QStringLiteral("poster.ai_FileInfo.txt"));
+    EXPECT_EQ(readAll(target), sheet->listText().toUtf8());
+}
+
+} // namespace

@@ -1,0 +1,387 @@
+#include "SheetFixtures.h"
+#include "SheetTestSupport.h"
+
+#include "foundation/MyGlobal.h"
+#include "ui/moreinfo/SmallCheckBox.h"
+
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTimer>
+
+namespace {
+
+using SheetFixtures::xmp;
+
+// The bytes that hold the evidence of the documents below.
+const QByteArray kAiBody = "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 17.0\n%%AI8_CreatorVersion: 24.0.0\n"
+                           + xmp("Adobe Illustrator 24.0 (Macintosh)");
+const QByteArray kForkedBody = "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 24.0\n%%AI8_CreatorVersion: 24.1.0\n"
+                               + xmp("Adobe Illustrator 24.1 (Macintosh)");
+// A resource fork: " v." then the saved version up to a blank, " v." then the created one up to NUL.
+const QByteArray kFork = QByteArray("MOSS\x01") + " v.24.1.0 (c) v.24.0.0" + QByteArray(1, '\0') + "tail";
+const QByteArray kEpsTwoCreators = "%!PS-Adobe-3.1 EPSF-3.0\n%%Creator: Adobe Illustrator(R) 11.0\n"
+                                   "%%AI8_CreatorVersion: 25.0.0\n"
+                                   + xmp("Adobe Illustrator 25.0 (Macintosh)")
+                                   + "%%BeginDocument\n%%Creator: Adobe Illustrator(R) 24.0\n%%EndDocument\n";
+const QByteArray kEpsCreator8 = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n"
+                                "%%AI8_CreatorVersion: 8.0\n"
+                                + xmp("Adobe Illustrator 8.0")
+                                + "%%BeginDocument\n%%Creator: Adobe Illustrator(R) 9.0\n%%EndDocument\n";
+const QByteArray kPhotoshop = "II*\0" + xmp("adobe photoshop 22.0 (Macintosh)");
+const QByteArray kNotIllustrator = "Just a note, no evidence at all.\n";
+// Beyond the first 100,000,000 bytes: found only without the read-size limit (limit 100 MB).
+constexpr qint64 kFarOffset = 100'000'100;
+const QByteArray kFarEvidence = "\n%%Creator: Adobe Illustrator(R) 22.0\n%%AI8_CreatorVersion: 22.0.1\n"
+                                + xmp("Adobe Illustrator CC 22.0 (Macintosh)");
+
+enum class Colour { Black, Grey, Red };
+
+struct Case {
+    const char* what;
+    QString name;
+    QByteArray bytes;
+    bool fork = false;        // give the document kFork
+    bool sparse = false;      // bytes go after kFarOffset bytes of zeros
+    bool vornMode = true;     // "Detect only necessary info" ticked
+    qint64 limitMB = 300;
+    const char* button = "DetectButton";
+    bool vanish = false;      // the document is deleted before the detection
+    QStringList values;       // rows 1 to 9; row 0 is the name
+    QSet<int> timed;          // rows with a time
+    QString created;
+    Colour createdColour = Colour::Black;
+    QString saved;
+    Colour savedColour = Colour::Black;
+    QSet<int> tinted;
+    bool ignoreEnabled = false;
+    qint64 modeAtClose = 1;
+};
+
+QColor colourOf(Colour c)
+{
+    switch (c) {
+    case Colour::Grey:
+        return QColor(0x6C, 0x6C, 0x6C);
+    case Colour::Red:
+        return QColor(0xFF, 0x00, 0x00);
+    default:
+        return QColor(0, 0, 0);
+    }
+}
+
+QStringList nd(int count)
+{
+    return QStringList(count, MyGlobal::kNotDetected());
+}
+
+QList<Case> cases()
+{
+    const QString ai24 = QStringLiteral("Adobe Illustrator 24.0 (Macintosh)");
+    const QString fork24 = QStringLiteral("Adobe Illustrator 24.1 (Macintosh)");
+    const QString refer = QStringLiteral("Refer to the List");
+    QList<Case> list;
+    list.append({"Illustrator with a resource fork, short way", "forked.ai", kForkedBody, true, false, true, 300,
+                 "DetectButton", false,
+                 {"", "", "", "24.0.0", "24.1.0", fork24, "", "", ""},
+                 {4, 5, 6},
+                 "Illustrator 2020 (24.0.0)", Colour::Black, "Illustrator 2020 (24.1.0)", Colour::Black,
+                 {4, 5}, false, 1});
+    list.append({"Illustrator with a resource fork, every step", "forked.ai", kForkedBody, true, false, false, 300,
+                 "DetectButton", false,
+                 {"Ai", "", "", "24.0.0", "24.1.0", fork24, "24.1.0", "Adobe Illustrator(R) 24.0", ""},
+                 {1, 4, 5, 6, 7, 8},
+                 "Illustrator 2020 (24.0.0)", Colour::Black, "Illustrator 2020 (24.1.0)", Colour::Black,
+                 {4, 5}, false, 1});
+    list.append({"Ai saved down by 17", "drawing.ai", kAiBody, false, false, true, 300, "DetectButton", false,
+                 {"Ai", "", "", "", "", ai24, "24.0.0", "Adobe Illustrator(R) 17.0", ""},
+                 {1, 6, 7, 8},
+                 "Illustrator 2020 (24.0.0)", Colour::Black, "Illustrator CC (17.0)", Colour::Red,
+                 {7, 8}, false, 6});
+    list.append({"EPS with a second creator comment", "two.eps", kEpsTwoCreators, false, false, true, 300,
+                 "DetectButton", false,
+                 {"EPS", "", "", "", "", "Adobe Illustrator 25.0 (Macintosh)", "25.0.0", "Adobe Illustrator(R) 11.0",
+                  "Adobe Illustrator(R) 24.0"},
+                 {1, 6, 7, 8, 9},
+                 "Illustrator 2021 (25.0.0)", Colour::Black, "Illustrator 2020 (24.0)", Colour::Black,
+                 {7, 9}, false, 1});
+    list.append({"EPS by Illustrator 8: the later creator is not read", "eight.eps", kEpsCreator8, false, false, true,
+                 300, "DetectButton", false,
+                 {"EPS", "", "", "", "", "Adobe Illustrator 8.0", "8.0", "Adobe Illustrator(R) 8.0", ""},
+                 {1, 6, 7, 8},
+                 "Illustrator 8 (8.0)", Colour::Black, "Illustrator 8 (8.0)", Colour::Black,
+                 {7, 8}, false, 1});
+    list.append({"Photoshop named by its lower-case creator tool, any name", "picture.tif", kPhotoshop, false, false,
+                 true, 300, "DetectButton", false,
+                 {"", "", "", "", "", "adobe photoshop 22.0 (Macintosh)", "", "", ""},
+                 {1, 6},
+                 "Photoshop", Colour::Black, "", Colour::Black,
+                 {}, false, 10});
+    list.append({"not an Illustrator document", "notes.txt", kNotIllustrator, false, false, true, 300, "DetectButton",
+                 false,
+                 {"", "", "", "", "", "", "", "", ""},
+                 {1, 6},
+                 "", Colour::Black, "", Colour::Black,
+                 {}, false, 10});
+    list.append({"evidence beyond the limit, detected with the limit", "far.ai", kFarEvidence, false, true, true, 100,
+                 "DetectButton", false,
+                 QStringList{"Ai", "", "", "", ""} + nd(3) + QStringList{""},
+                 {1, 6, 7, 8},
+                 refer, Colour::Grey, refer, Colour::Grey,
+                 {7, 8}, true, 11});
+    list.append({"evidence beyond the limit, detected without it", "far.ai", kFarEvidence, false, true, true, 100,
+                 "IgnoreButton", false,
+                 // Without the limit the creator tool comes from the XMP toolkit, which finds no packet here.
+                 {"Ai", "", "", "", "", "", "22.0.1", "Adobe Illustrator(R) 22.0", ""},
+                 {1, 6, 7, 8},
+                 "Illustrator CC 2018 (22.0.1)", Colour::Black, "Illustrator CC 2018 (22.0)", Colour::Black,
+                 {7, 8}, false, 1});
+    list.append({"the document vanished before the detection", "gone.ai", kAiBody, false, false, true, 300,
+                 "DetectButton", true,
+                 {"", "", "", "", "", "", "", "", ""},
+                 {},
+                 "", Colour::Black, "", Colour::Black,
+                 {}, false, 6});
+    return list;
+}
+
+class RedetectionTest : public SheetTestBase {};
+
+// The colour of a cell's empty left part (the time cells are right-aligned).
+QColor cellBackground(myListBox* l, int row)
+{
+    const QRect r = l->visualRect(l->model()->index(row, 2));
+    const QImage image = l->viewport()->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    return image.pixelColor(int((r.left() + 3) * ratio), int((r.top() + r.height() / 2) * ratio));
+}
+
+TEST_F(RedetectionTest, EachDocumentIsDetectedAgainTimedShownAndHandedBack)
+{
+    const QRegularExpression microseconds(QStringLiteral("^\\d{1,3}(,\\d{3})*$"));
+    const QRegularExpression seconds(QStringLiteral("^\\d*\\.\\d{3} seconds$"));
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const FileRef file = c.sparse ? SheetFixtures::writeSparseDocument(dir, c.name, "%!PS-Adobe-3.0\n", kFarOffset, c.bytes)
+                                      : SheetFixtures::writeDocument(dir, c.name, c.bytes);
+        ASSERT_FALSE(file.isNull());
+        if (c.fork && !SheetFixtures::setResourceFork(file, kFork)) {
+            std::cout << "skipped (the file system takes no user attributes): " << c.what << "\n";
+            continue;
+        }
+        forPlefs::pLimitSizeMB = c.limitMB;
+        forPlefs::pUseLimitSize = true;
+
+        // The record as the run's analysis made it.
+        const FileClassPtr shellRecord = FileInfo::GetInfoMinimum(file, true);
+        ASSERT_NE(shellRecord, nullptr);
+        MoreInfoSheet* sheet = showSheetFor(shellRecord);
+        ASSERT_NE(sheet, nullptr);
+        myListBox* l = list(sheet);
+        if (!c.vornMode)
+            QTest::mouseClick(sheet->CheckBoxVornMode(), Qt::LeftButton, {}, QPoint(6, 10));
+        EXPECT_EQ(sheet->pVornMode, c.vornMode);
+        if (c.vanish) {
+            ASSERT_TRUE(QFile::remove(file.path()));
+        }
+
+        ASSERT_TRUE(runDetection(sheet, c.button));
+
+        // The ten values and the times of the steps that ran.
+        EXPECT_EQ(l->cell(0, 1), c.vanish ? QString() : c.name);
+        for (int row = 1; row < 10; ++row) {
+            EXPECT_EQ(l->cell(row, 1), c.values[row - 1]) << "row " << row;
+            const QString time = l->cell(row, 2);
+            if (c.timed.contains(row)) {
+                EXPECT_TRUE(microseconds.match(time).hasMatch()) << "row " << row << ": \"" << time.toStdString() << "\"";
+            } else {
+                EXPECT_TRUE(time.isEmpty()) << "row " << row << ": \"" << time.toStdString() << "\"";
+            }
+        }
+        EXPECT_TRUE(l->cell(0, 2).isEmpty());
+
+        // The version labels, their colours and the total.
+        EXPECT_EQ(sheet->LabelCreated()->text(), c.created);
+        EXPECT_EQ(sheet->LabelSaved()->text(), c.saved);
+        EXPECT_EQ(sheet->LabelCreated()->palette().color(QPalette::WindowText), colourOf(c.createdColour));
+        EXPECT_EQ(sheet->LabelSaved()->palette().color(QPalette::WindowText), colourOf(c.savedColour));
+        if (c.vanish) {
+            EXPECT_TRUE(sheet->Label1()->text().isEmpty());
+            EXPECT_TRUE(sheet->LabelFileSize()->text().isEmpty());
+            EXPECT_EQ(sheet->fc, shellRecord) << "the sheet keeps the record it had";
+        } else {
+            EXPECT_TRUE(seconds.match(sheet->Label1()->text()).hasMatch()) << sheet->Label1()->text().toStdString();
+            EXPECT_TRUE(sheet->LabelFileSize()->text().startsWith(QStringLiteral("File Size: ")));
+            EXPECT_NE(sheet->fc, shellRecord) << "a new record";
+            EXPECT_EQ(window->theFileClass, shellRecord) << "the window's record is untouched until Close";
+        }
+        EXPECT_EQ(button(sheet, "IgnoreButton")->isEnabled(), c.ignoreEnabled);
+        EXPECT_FALSE(sheet->ProgressWheel1()->isVisible());
+        EXPECT_TRUE(button(sheet, "DetectButton")->isEnabled());
+        EXPECT_TRUE(button(sheet, "PushButton1")->isEnabled());
+
+        // The rows the decision used are tinted, no other.
+        for (int row = 0; row < 10; ++row) {
+            const bool tinted = cellBackground(l, row) == QColor(0xF4, 0xD9, 0xDA);
+            EXPECT_EQ(tinted, c.tinted.contains(row)) << "row " << row;
+        }
+
+        // Close hands the sheet's record back with its mode decided again.
+        const FileClassPtr detected = sheet->fc;
+        QTest::mouseClick(button(sheet, "PushButton1"), Qt::LeftButton);
+        EXPECT_EQ(currentSheet(), nullptr);
+        EXPECT_EQ(window->theFileClass, detected);
+        EXPECT_EQ(detected->InfoWindowMode, c.modeAtClose);
+        TearDown();
+    }
+}
+
+TEST_F(RedetectionTest, TheLimitPreferenceChoosesTheTimerAndTheButtonsWaitForTheDetection)
+{
+    QTemporaryDir dir;
+    const FileRef file = SheetFixtures::writeDocument(dir, QStringLiteral("drawing.ai"), kAiBody);
+    const FileClassPtr r = FileInfo::GetInfoMinimum(file, true);
+    ASSERT_NE(r, nullptr);
+    r->AI8_CreatorVersion = MyGlobal::kNotDetected();  // so that the Ignore button is enabled
+    struct Step {
+        bool useLimit;
+        const char* button;
+        const char* timer;
+    };
+    const Step steps[] = {{true, "DetectButton", "Timer1"},
+                          {false, "DetectButton", "Timer2"},
+                          {true, "IgnoreButton", "Timer2"}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.button);
+        MoreInfoSheet* sheet = showSheetFor(r);
+        ASSERT_NE(sheet, nullptr);
+        // The sheet's own check box stores the preference at once.
+        auto* box = sheet->findChild<QCheckBox*>(QStringLiteral("CheckBoxSizeLimit"));
+        if (box->isChecked() != s.useLimit)
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, 10));
+        EXPECT_EQ(forPlefs::pUseLimitSize, s.useLimit);
+        ASSERT_TRUE(button(sheet, s.button)->isEnabled());
+
+        QTest::mouseClick(button(sheet, s.button), Qt::LeftButton);
+        // Reset at once, the analysis waits for its timer.
+        EXPECT_TRUE(sheet->findChild<QTimer*>(QLatin1String(s.timer))->isActive());
+        EXPECT_TRUE(list(sheet)->cell(0, 1).isEmpty());
+        EXPECT_TRUE(sheet->ProgressWheel1()->isVisible());
+        EXPECT_TRUE(sheet->isDetecting());
+        EXPECT_FALSE(button(sheet, "DetectButton")->isEnabled());
+        EXPECT_FALSE(button(sheet, "IgnoreButton")->isEnabled());
+        EXPECT_FALSE(button(sheet, "PushButton1")->isEnabled());
+        // Neither a second click nor a close gets in.
+        sheet->close();
+        QTest::keyClick(sheet, Qt::Key_Return);
+        EXPECT_TRUE(sheet->isVisible());
+        ASSERT_TRUE(waitUntil([sheet] { return !sheet->isDetecting(); }));
+        EXPECT_EQ(list(sheet)->cell(0, 1), QStringLiteral("drawing.ai"));
+        EXPECT_TRUE(button(sheet, "PushButton1")->isEnabled());
+        TearDown();
+    }
+}
+
+TEST_F(RedetectionTest, ANewSheetStartsWithTheBoxTickedAndTheTimeOfTheLastDetection)
+{
+    QTemporaryDir dir;
+    const FileRef file = SheetFixtures::writeDocument(dir, QStringLiteral("drawing.ai"), kAiBody);
+    const FileClassPtr r = FileInfo::GetInfoMinimum(file, true);
+    MoreInfoSheet* sheet = showSheetFor(r);
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(sheet->CheckBoxVornMode(), Qt::LeftButton, {}, QPoint(6, 10));
+    EXPECT_FALSE(sheet->pVornMode);
+    ASSERT_TRUE(runDetection(sheet, "DetectButton"));
+    const QString shown = sheet->Label1()->text();
+    QTest::mouseClick(button(sheet, "PushButton1"), Qt::LeftButton);
+    flushDeletes();
+
+    MoreInfoSheet* next = openSheet();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->pVornMode);
+    EXPECT_TRUE(next->CheckBoxVornMode()->isChecked());
+    EXPECT_EQ(next->fc, window->theFileClass);
+    EXPECT_EQ(next->Label1()->text(), shown) << "the handed-back record carries the time shown";
+}
+
+TEST_F(RedetectionTest, ResetEmptiesValuesTimesAndSelectionButKeepsCaptionsAndFileSize)
+{
+    QTemporaryDir dir;
+    const FileRef file = SheetFixtures::writeDocument(dir, QStringLiteral("drawing.ai"), kAiBody);
+    MoreInfoSheet* sheet = showSheetFor(FileInfo::GetInfoMinimum(file, true));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(runDetection(sheet, "DetectButton"));
+    myListBox* l = list(sheet);
+    l->setRowSelected(1, true);
+    l->setRowSelected(7, true);
+    const QString size = sheet->LabelFileSize()->text();
+    sheet->ResetDisplay();
+    for (int row = 0; row < 10; ++row) {
+        EXPECT_FALSE(l->cell(row, 0).isEmpty());
+        EXPECT_TRUE(l->cell(row, 1).isEmpty());
+        EXPECT_TRUE(l->cell(row, 2).isEmpty());
+        EXPECT_FALSE(l->isRowSelected(row));
+    }
+    EXPECT_EQ(sheet->LabelFileSize()->text(), size);
+    EXPECT_TRUE(sheet->LabelCreated()->text().isEmpty());
+    EXPECT_TRUE(sheet->Label1()->text().isEmpty());
+    EXPECT_TRUE(sheet->ProgressWheel1()->isVisible());
+    for (int row = 0; row < 10; ++row)
+        EXPECT_NE(cellBackground(l, row), QColor(0xF4, 0xD9, 0xDA)) << "no tint on emptied rows, row " << row;
+
+    // A selected row shows no tint; the grid line runs along the bottom of each cell.
+    sheet->DisplayInfo(sheet->fc);
+    EXPECT_EQ(cellBackground(l, 7), QColor(0xF4, 0xD9, 0xDA));
+    const QRect cell = l->visualRect(l->model()->index(7, 2));
+    const QImage image = l->viewport()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(cell.left() + 3, cell.bottom()), QColor(0xD5, 0xD5, 0xD5));
+    l->setRowSelected(7, true);
+    EXPECT_NE(cellBackground(l, 7), QColor(0xF4, 0xD9, 0xDA));
+}
+
+TEST_F(RedetectionTest, ADocumentThatCannotBeReadIsSaidSoAndTheSheetStaysUsable)
+{
+    // A regular file whose first bytes cannot be read (the process's own memory at address 0).
+    const FileRef unreadable = FileRef::fromPath(QStringLiteral("/proc/self/mem"));
+    if (!unreadable.isRegularFile()) {
+        std::cout << "skipped: /proc/self/mem is not a regular file here\n";
+        return;
+    }
+    auto r = std::make_shared<FileClass>();
+    r->File = unreadable;
+    r->InfoWindowMode = 10;
+    MoreInfoSheet* sheet = showSheetFor(r);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(runDetection(sheet, "DetectButton"));
+    ASSERT_EQ(services.alerts.alerts.size(), 1);
+    EXPECT_EQ(services.alerts.alerts.first().message, QStringLiteral("The document could not be read."));
+    EXPECT_TRUE(services.alerts.alerts.first().explanation.contains(QStringLiteral("/proc/self/mem")));
+    EXPECT_EQ(sheet->fc, r) << "the sheet keeps its record";
+    EXPECT_FALSE(sheet->ProgressWheel1()->isVisible());
+    for (int row = 0; row < 10; ++row)
+        EXPECT_TRUE(list(sheet)->cell(row, 2).isEmpty());
+    EXPECT_TRUE(button(sheet, "DetectButton")->isEnabled());
+    QTest::mouseClick(button(sheet, "PushButton1"), Qt::LeftButton);
+    EXPECT_EQ(currentSheet(), nullptr);
+    EXPECT_EQ(window->theFileClass, r);
+}
+
+TEST_F(RedetectionTest, ScreenshotsAfterADetection)
+{
+    for (const char* language : {"en", "ja"}) {
+        LocalizedCatalogue::setCurrentLanguage(QLatin1String(language));
+        QTemporaryDir dir;
+        const FileRef file = SheetFixtures::writeDocument(dir, QStringLiteral("two.eps"), kEpsTwoCreators);
+        MoreInfoSheet* sheet = showSheetFor(FileInfo::GetInfoMinimum(file, true));
+        ASSERT_NE(sheet, nullptr);
+        QTest::mouseClick(sheet->CheckBoxVornMode(), Qt::LeftButton, {}, QPoint(6, 10));
+        ASSERT_TRUE(runDetection(sheet, "DetectButton"));
+        EXPECT_TRUE(sheet->grab().save(screenshotPath(QStringLiteral("moreinfo_sheet_%1.png").arg(QLatin1String(language)))));
+        TearDown();
+    }
+}
+
+} // namespace
