@@ -1,7 +1,109 @@
-#include <QApplication>
+#include "foundation/FileRef.h"
+#include "foundation/Globals.h"
+#include "foundation/gui/IconLoader.h"
+#include "platform/Services.h"
+#include "platform/linux/LinuxCatalogue.h"
+#include "platform/linux/LinuxServices.h"
+#include "shell/App.h"
+#include "shell/CommandLine.h"
+#include "shell/InstanceChannel.h"
+#include "shell/ShellApplication.h"
+#include "shell/TestDriver.h"
+#include "ui/moreinfo/MoreInfoSheet.h"
+
+#include <QIcon>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+QList<FileRef> fileRefs(const QList<QByteArray>& paths)
+{
+    QList<FileRef> refs;
+    for (const QByteArray& path : paths)
+        refs.append(FileRef(path));
+    return refs;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    ShellApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(QStringLiteral("vornai"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vornai/vornai.svg")));
+
+    // Documents are read from argv as bytes, after Qt has taken its own options.
+    const CommandLine commandLine = CommandLine::parse(argc, argv);
+    for (const QString& option : commandLine.unknownOptions)
+        std::fprintf(stderr, "vornai: unknown option %s ignored\n", qPrintable(option));
+
+    // The operating-system services.
+    platform::LinuxServices linuxServices;
+    FileIconLoader iconLoader;
+    platform::Services set;
+    linuxServices.install(set);
+    set.icons = &iconLoader;
+    platform::ScopedServices installed(set);
+    platform::LinuxCatalogueServices catalogueServices;
+    catalogueServices.install();
+
+    MoreInfoSheet::installOpener();
+
+    // One running instance per user: a later start hands its request over and is done.
+    InstanceChannel channel;
+    InstanceChannel::Request request;
+    if (!commandLine.documents.isEmpty())
+        request = {InstanceChannel::Command::Open, commandLine.documents};
+    else if (commandLine.showPreferences)
+        request = {InstanceChannel::Command::Preferences, {}};
+    QString problem;
+    const InstanceChannel::Role role = channel.elect(request, &problem);
+    if (role == InstanceChannel::Role::Forwarded) {
+        if (commandLine.resetPreferences)
+            std::fprintf(stderr, "vornai: --reset-preferences has no effect while Vorn Ai is running\n");
+        if (commandLine.showPreferences && !commandLine.documents.isEmpty()
+            && channel.elect({InstanceChannel::Command::Preferences, {}}) != InstanceChannel::Role::Forwarded)
+            std::fprintf(stderr, "vornai: the preferences could not be shown\n");
+        return 0;
+    }
+    if (role == InstanceChannel::Role::Failed)
+        std::fprintf(stderr, "vornai: %s; going on without the single-instance channel\n", qPrintable(problem));
+
+    App app;
+    app.setResetPreferencesRequested(commandLine.resetPreferences);
+    if (role == InstanceChannel::Role::Primary) {
+        channel.isAccepting = [] { return !Globals::quitRequested(); };
+        channel.onRequest = [&app](const InstanceChannel::Request& arrived) {
+            switch (arrived.command) {
+            case InstanceChannel::Command::Open:
+                app.openDocuments(fileRefs(arrived.paths));
+                break;
+            case InstanceChannel::Command::Preferences:
+                app.dockPreferences();
+                break;
+            case InstanceChannel::Command::Activate:
+                app.activate();
+                break;
+            }
+            return true;
+        };
+        app.setIntakeCloser([&channel](bool accepting) { channel.stopAccepting(accepting); });
+    }
+    if (!commandLine.documents.isEmpty())
+        app.openDocuments(fileRefs(commandLine.documents));
+    if (commandLine.showPreferences)
+        app.dockPreferences();
+
+    std::unique_ptr<TestDriver> driver;
+    if (TestDriver::enabledByEnvironment())
+        driver = std::make_unique<TestDriver>();
+
+    application.quitOnSignals();
+    app.start();
+    const int exitCode = application.exec();
+    channel.stopAccepting(false);
+    app.Event_Close();
+    return exitCode;
 }

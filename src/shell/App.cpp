@@ -1,0 +1,507 @@
+#include "shell/App.h"
+
+#include "analysis/FileInfo.h"
+#include "catalogue/IllustratorApp.h"
+#include "catalogue/PhotoshopApp.h"
+#include "foundation/Globals.h"
+#include "foundation/Localized.h"
+#include "foundation/TextHelpers.h"
+#include "foundation/forPlefs.h"
+#include "platform/AlertSink.h"
+#include "platform/KeyState.h"
+#include "platform/ProcessRunner.h"
+#include "platform/Services.h"
+#include "shell/AboutPanel.h"
+#include "shell/IdleWindow.h"
+#include "shell/MainMenuBar.h"
+#include "shell/MyApplicationDelegate.h"
+#include "shell/RunDecision.h"
+#include "shell/ShellTexts.h"
+#include "shell/SystemVersion.h"
+#include "ui/infowindow/NotificationBubble.h"  // InfoWindow.h needs it complete
+#include "ui/infowindow/InfoWindow.h"
+#include "ui/moreinfo/PreferencesWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileOpenEvent>
+#include <QTimer>
+#include <QWidget>
+#include <climits>
+#include <cstdlib>
+#include <exception>
+
+#include "vornai_version.h"
+
+namespace {
+
+App* registered = nullptr;
+
+// How long "sw_vers -productVersion" may take before it counts as no answer.
+constexpr int kSystemVersionTimeoutMs = 5000;
+
+// The item an alias (symbolic link) stands for; none when it leads nowhere.
+FileRef resolveAlias(const FileRef& item)
+{
+    char* resolved = ::realpath(item.nativePath().constData(), nullptr);
+    if (!resolved)
+        return {};
+    FileRef target{QByteArray(resolved)};
+    std::free(resolved);
+    return target;
+}
+
+void showCaution(const ShellTexts::Alert& texts, bool bringToFront)
+{
+    platform::AlertSink* alerts = platform::services().alerts;
+    if (!alerts)
+        return;
+    platform::AlertRequest request;
+    request.icon = platform::AlertIcon::Caution;
+    request.message = texts.message;
+    request.explanation = texts.explanation;
+    request.buttons = {QStringLiteral("OK")};
+    request.bringToFront = bringToFront;
+    alerts->showAlert(request);
+}
+
+QString describe(const std::exception& error)
+{
+    return QString::fromLocal8Bit(error.what());
+}
+
+} // namespace
+
+App::App(QObject* parent) : QObject(parent)
+{
+    registered = this;
+    MainMenuBar* bar = MainMenuBar::instance();
+    connect(bar->item(QStringLiteral("AppAbout")), &QAction::triggered, this, [this] { guarded([this] { _AppAbout_Action(); }); });
+    connect(bar->item(QStringLiteral("AppPreferences")), &QAction::triggered, this,
+            [this] { guarded([this] { _AppPreferences_Action(); }); });
+    connect(bar->item(QStringLiteral("FileQuit")), &QAction::triggered, this, [this] { guarded([] { Globals::AppQuit(); }); });
+    connect(bar, &MainMenuBar::menusAboutToUpdate, this, &App::Event_EnableMenuItems);
+    qApp->installEventFilter(this);
+    Event_EnableMenuItems();
+}
+
+App::~App()
+{
+    qApp->removeEventFilter(this);
+    delete idle_;
+    iw.reset();
+    if (registered == this)
+        registered = nullptr;
+}
+
+App* App::instance()
+{
+    return registered;
+}
+
+qint64 App::buildNumber()
+{
+    return VORNAI_BUILD_NUMBER;
+}
+
+QString App::versionText()
+{
+    return QStringLiteral(VORNAI_VERSION_STRING);
+}
+
+QString App::longVersionText()
+{
+    return QStringLiteral(VORNAI_APP_NAME " " VORNAI_VERSION_STRING);
+}
+
+void App::reportUnexpectedError(const QString& what, const QString& document)
+{
+    showCaution(ShellTexts::unexpectedError(LocalizedCatalogue::isJapanese(), document, what), true);
+}
+
+void App::guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        reportUnexpectedError(describe(error));
+    } catch (...) {
+        reportUnexpectedError(QString());
+    }
+}
+
+// --- Start-up -------------------------------------------------------------------------------
+
+void App::start()
+{
+    if (startScheduled_)
+        return;
+    startScheduled_ = true;
+    // A quit asked for before the event loop runs would be lost, and documents must wait for
+    // start-up: both run from the loop.
+    QTimer::singleShot(0, this, &App::startUp);
+}
+
+void App::startUp()
+{
+    guarded([this] { Event_Open(); });
+    openDone_ = true;
+    if (!Globals::quitRequested()) {
+        const QList<Held> held = held_;
+        held_.clear();
+        for (const Held& request : held)
+            deliver(request);
+        if (countDrop == 0 && !Globals::quitRequested())
+            showIdleWindow();
+    }
+    emit startUpFinished();
+}
+
+void App::deliver(const Held& request)
+{
+    switch (request.kind) {
+    case Held::Documents:
+        guarded([this, &request] { Event_OpenDocument(request.items); });
+        break;
+    case Held::Activate:
+        activate();
+        break;
+    case Held::Preferences:
+        dockPreferences();
+        break;
+    }
+}
+
+void App::openDocuments(const QList<FileRef>& items)
+{
+    if (!openDone_) {
+        held_.append(Held{Held::Documents, items});
+        return;
+    }
+    guarded([this, &items] { Event_OpenDocument(items); });
+}
+
+void App::activate()
+{
+    if (!openDone_) {
+        held_.append(Held{Held::Activate, {}});
+        return;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    } else if (idle_) {
+        idle_->show();
+        idle_->raise();
+        idle_->activateWindow();
+    }
+    guarded([] { Globals::SetFrontMyself(); });
+}
+
+void App::dockPreferences()
+{
+    if (!openDone_) {
+        held_.append(Held{Held::Preferences, {}});
+        return;
+    }
+    guarded([this] {
+        if (!m)
+            m = std::make_unique<MyApplicationDelegate>();
+        m->choosePreferences();
+    });
+}
+
+void App::showIdleWindow()
+{
+    if (!idle_)
+        idle_ = new IdleWindow([this](const QList<FileRef>& files) { openDocuments(files); });
+    idle_->show();
+    idle_->raise();
+    idle_->activateWindow();
+}
+
+bool App::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FileOpen && watched == qApp) {
+        const auto* open = static_cast<QFileOpenEvent*>(event);
+        openDocuments({FileRef(QFile::encodeName(open->file()))});
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+qint64 App::SystemVer()
+{
+    platform::ProcessRunner* runner = platform::services().processes;
+    if (!runner)
+        return 0;
+    const platform::ProcessResult result =
+        runner->run(QStringLiteral("sw_vers"), {QStringLiteral("-productVersion")}, kSystemVersionTimeoutMs);
+    if (!result.started || result.timedOut)
+        return 0;
+    return SystemVersion::fromText(QString::fromUtf8(result.standardOutput));
+}
+
+void App::ShowAlertQuit(const QString& message, const QString& explanation, QWidget* parent)
+{
+    if (platform::AlertSink* alerts = platform::services().alerts) {
+        platform::AlertRequest request;
+        request.icon = platform::AlertIcon::Caution;
+        request.message = message;
+        request.explanation = explanation;
+        request.buttons = {LocalizedMenu::kQuit()};
+        request.parent = parent;
+        request.bringToFront = false;
+        alerts->showAlert(request);
+    }
+    Globals::AppQuit();
+}
+
+void App::ShowAlert2200()
+{
+    showCaution(ShellTexts::defect2200(LocalizedCatalogue::isJapanese()), true);
+}
+
+void App::ShowAlert2100(const QString& version)
+{
+    showCaution(ShellTexts::defect2100(LocalizedCatalogue::isJapanese(), version), true);
+}
+
+void App::ShowAlert2531()
+{
+    showCaution(ShellTexts::defect2531(LocalizedCatalogue::isJapanese()), true);
+}
+
+void App::Event_Open()
+{
+    // 1. System check. Nothing runs after the quit request: no preferences are read (so none are
+    // written over at quit), no catalogue, no icon import.
+    if (SystemVer() > SystemVersion::kNewestSupported) {
+        ShowAlertQuit(Localized::kMassage_SystemRequirementMojave(), Localized::kMassage_Quit(), nullptr);
+        return;
+    }
+
+    // 2. Preferences: Alt+Ctrl held (Option and Command), or --reset-preferences, starts afresh.
+    bool reset = resetRequested_;
+    if (!reset) {
+        platform::KeyState* keys = platform::services().keys;
+        reset = keys && keys->optionDown() && keys->commandDown();
+    }
+    if (reset)
+        forPlefs::UserDefaultsRemove();
+    else
+        forPlefs::UserDefaultsRead();
+    preferencesInForce_ = true;
+
+    // 3. and 4.
+    setMenuLocalText();
+    m = std::make_unique<MyApplicationDelegate>();
+
+    // 5. and 6.
+    IllustratorApp::getAppALL();
+    PhotoshopApp::getAppALL();
+    if (IllustratorApp::AppClassALL.isEmpty())
+        return;
+
+    // 7. The document icons again after an update of this application or of Illustrator.
+    if (buildNumber() != forPlefs::pNonReleaseVersion) {
+        IllustratorApp::getIconFile();
+    } else {
+        const IllustratorApp::AppClassPtr newest = IllustratorApp::getMaximumVerAppClass();
+        if (!newest)
+            return;
+        if (!TextHelpers::sameText(newest->version, forPlefs::pAppIconVersion))
+            IllustratorApp::getIconFile();
+    }
+
+    // 8. One warning per installed copy of a version with a known defect, in catalogue order.
+    const QList<IllustratorApp::AppClassPtr> installed = IllustratorApp::AppClassALL;
+    for (const IllustratorApp::AppClassPtr& entry : installed) {
+        const QString& version = entry->version;
+        if (version == QLatin1String("25.3.1"))
+            ShowAlert2531();
+        else if (version == QLatin1String("22.0.0"))
+            ShowAlert2200();
+        else if (version == QLatin1String("21.0.0") || version == QLatin1String("21.0.1")
+                 || version == QLatin1String("21.0.2"))
+            ShowAlert2100(version);
+    }
+}
+
+void App::Event_Close()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    // Preferences that were never read are not written: that would put the initial values over
+    // the stored ones.
+    if (preferencesInForce_)
+        forPlefs::UserDefaultsWrite();
+}
+
+// --- Menus ----------------------------------------------------------------------------------
+
+void App::Event_EnableMenuItems()
+{
+    MainMenuBar* bar = MainMenuBar::instance();
+    bar->item(QStringLiteral("AppAbout"))->setEnabled(!iw);
+    bar->item(QStringLiteral("AppPreferences"))->setEnabled(!iw);
+}
+
+bool App::_AppAbout_Action()
+{
+    AboutPanel::showPanel(MainMenuBar::instance()->item(QStringLiteral("AppAbout"))->text(), versionText(), buildNumber(),
+                          longVersionText());
+    return false;
+}
+
+bool App::_AppPreferences_Action()
+{
+    PreferencesWindow::instance()->Show();
+    return true;
+}
+
+void App::setMenuLocalText()
+{
+    // The application's name as the user knows it (the executable of the bundle on macOS).
+    const QString name = QStringLiteral(VORNAI_APP_NAME);
+    const QString caption = TextHelpers::sameText(LocalizedMenu::kLocal(), QStringLiteral("ja"))
+        ? name + QStringLiteral(" について")
+        : QStringLiteral("About ") + name;
+    MainMenuBar::instance()->item(QStringLiteral("AppAbout"))->setText(caption);
+}
+
+// --- Documents and the run ------------------------------------------------------------------
+
+void App::Event_OpenDocument(const QList<FileRef>& items)
+{
+    ++countDrop;
+    for (const FileRef& element : items) {
+        if (element.isNull())
+            continue;
+        FileRef item = element;
+        if (item.isSymLink())
+            item = resolveAlias(item);
+        // Folders (packages are folders here) and anything else that is not a document file stay out.
+        if (item.isNull() || !item.exists() || item.isDirectory() || item.isSymLink() || !item.isRegularFile())
+            continue;
+        DropItems.append(item);
+    }
+    // The run starts from the event loop, so that documents handed over one at a time in a burst
+    // all join it before it decides that nothing usable came.
+    if (countDrop == 1)
+        QTimer::singleShot(0, this, [this] { guarded([this] { beginRun(); }); });
+}
+
+void App::beginRun()
+{
+    if (DropItems.isEmpty()) {
+        closeIntake(false);
+        Globals::AppQuit();
+        return;
+    }
+    RunStart();
+}
+
+bool App::closeIntake(bool accepting)
+{
+    if (!intakeCloser_)
+        return false;
+    const qsizetype before = DropItems.size();
+    auto closer = std::move(intakeCloser_);
+    intakeCloser_ = nullptr;
+    closer(accepting);
+    return DropItems.size() > before;
+}
+
+void App::RunStart()
+{
+    qsizetype j = 0;
+    for (;;) {
+        // The length is read on every pass: documents handed over during a window join the run.
+        while (j < DropItems.size() && !Globals::quitRequested()) {
+            const FileRef item = DropItems.at(j);  // a copy: the queue may grow while a window runs
+            ++j;
+            runOne(item);
+        }
+        if (Globals::quitRequested())
+            break;
+        // Nothing more is taken in once the versions start; what arrived meanwhile joins this run.
+        if (closeIntake(true) && j < DropItems.size())
+            continue;
+        break;
+    }
+    if (Globals::quitRequested()) {
+        // A quit asked for during the run: nothing is started.
+        closeIntake(false);
+        return;
+    }
+    if (IllustratorApp::AppClassALL.isEmpty()) {
+        Globals::AppQuit();
+        return;
+    }
+    launchQueuedVersions();
+    if (!Globals::quitRequested())
+        Globals::AppQuit();
+}
+
+void App::runOne(const FileRef& item)
+{
+    try {
+        const FileClassPtr record = FileInfo::GetInfoMinimum(item, forPlefs::pUseLimitSize);
+        if (!record)
+            return;
+        const RunDecision::Decision decision = RunDecision::decide(record);
+        if (decision.showWindow)
+            showInfoWindow(record, decision.showAlert);
+    } catch (const std::exception& error) {
+        // One document that cannot be handled does not end the run.
+        reportUnexpectedError(describe(error), item.name());
+    } catch (...) {
+        reportUnexpectedError(QString(), item.name());
+    }
+}
+
+void App::launchQueuedVersions()
+{
+    const QList<IllustratorApp::AppClassPtr> installed = IllustratorApp::AppClassALL;
+    for (const IllustratorApp::AppClassPtr& entry : installed) {
+        if (Globals::quitRequested())
+            return;
+        if (entry->OpenFilePaths.isEmpty())
+            continue;
+        platform::LaunchResult result;
+        try {
+            result = IllustratorApp::OpenWith(entry->appPackege, entry->OpenFilePaths);
+        } catch (const std::exception& error) {
+            result = {false, describe(error)};
+        }
+        if (!result.ok) {
+            const QString folder = entry->appPackege.parent().name();
+            showCaution(ShellTexts::launchFailed(LocalizedCatalogue::isJapanese(), entry->version,
+                                                 folder.isEmpty() ? entry->appPackege.name() : folder, result.error,
+                                                 int(entry->OpenFilePaths.size())),
+                        true);
+        }
+    }
+}
+
+void App::showInfoWindow(const FileClassPtr& record, bool showAlert)
+{
+    auto window = std::make_unique<InfoWindow>();
+    InfoWindow* shown = window.get();
+    // The window shown before is released only now, long after its modal run returned.
+    iw = std::move(window);
+    Event_EnableMenuItems();
+    shown->theFileClass = record;
+    shown->showAlertIcon = showAlert;
+    MainMenuBar::instance()->attachTo(shown);
+    shown->SetView(false);
+    shown->ShowModal();
+}
+
+IdleWindow* App::idleWindow() const
+{
+    return idle_;
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "analysis/FileClass.h"
+#include "foundation/FileRef.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class IdleWindow;
+class InfoWindow;
+class MyApplicationDelegate;
+class QWidget;
+
+// The application object: start-up (system check, preferences, catalogues, icon import, defect
+// warnings), the documents handed to the application and the run that opens them or shows them in
+// the info window, the menu commands, and the preferences written at quit.
+//
+// Start-up runs from the event loop (start()); documents and other requests that arrive before it
+// has returned are held back and handled right after it, in their order of arrival.
+class App : public QObject {
+    Q_OBJECT
+
+public:
+    explicit App(QObject* parent = nullptr);
+    ~App() override;
+
+    // App() of the application: the application object made last; null when there is none.
+    static App* instance();
+
+    // --- Properties ---
+    QList<FileRef> DropItems;            // the document queue, in arrival order; only ever appended
+    std::unique_ptr<InfoWindow> iw;      // the info window shown last; kept until the next one
+    qint64 preLastDropIndex = 0;         // declared, unused
+    qint64 countDrop = 0;                // open-documents events received
+    std::unique_ptr<MyApplicationDelegate> m;  // the launcher (Dock) menu
+
+    // --- Start-up and requests (Linux intake) ---
+
+    // --reset-preferences: start as if Alt+Ctrl were held.
+    void setResetPreferencesRequested(bool reset) { resetRequested_ = reset; }
+    // Schedules start-up on the event loop. Call once, before or after exec() has started.
+    void start();
+    bool isStartUpDone() const { return openDone_; }
+
+    // The one way in of documents: the command line, later starts, drops and file-open events.
+    void openDocuments(const QList<FileRef>& items);
+    // A later start without documents: bring the application to the front.
+    void activate();
+    // The Preferences item of the launcher menu.
+    void dockPreferences();
+
+    // Called once when the run has taken its last document and before it starts any version, with
+    // whether further documents may still join; it may hand over documents (openDocuments) that the
+    // run then takes too. The single-instance channel closes there.
+    void setIntakeCloser(std::function<void(bool accepting)> closer) { intakeCloser_ = std::move(closer); }
+
+    // The build number and version texts shown by About and stored as "NonReleaseVersion".
+    static qint64 buildNumber();
+    static QString versionText();
+    static QString longVersionText();
+
+    // --- Events and operations ---
+    void Event_Open();
+    void Event_OpenDocument(const QList<FileRef>& items);
+    void Event_Close();
+    void Event_EnableMenuItems();
+    bool _AppAbout_Action();
+    bool _AppPreferences_Action();
+    void setMenuLocalText();
+    void RunStart();
+    void showInfoWindow(const FileClassPtr& record, bool showAlert);
+    void ShowAlert2200();
+    void ShowAlert2100(const QString& version);
+    void ShowAlert2531();
+    qint64 SystemVer();
+    void ShowAlertQuit(const QString& message, const QString& explanation, QWidget* parent);
+
+    IdleWindow* idleWindow() const;
+
+    // Shows an error that would otherwise have ended the application; it stays usable.
+    static void reportUnexpectedError(const QString& what, const QString& document = QString());
+
+signals:
+    // Start-up has returned and what was held back has been handed on.
+    void startUpFinished();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Held {
+        enum Kind { Documents, Activate, Preferences } kind;
+        QList<FileRef> items;
+    };
+
+    void startUp();
+    void deliver(const Held& request);
+    void beginRun();
+    void runOne(const FileRef& item);
+    bool closeIntake(bool accepting);
+    void launchQueuedVersions();
+    void showIdleWindow();
+    // Runs a handler; an exception is shown and goes no further.
+    void guarded(const std::function<void()>& handler);
+
+    bool resetRequested_ = false;
+    bool startScheduled_ = false;
+    bool openDone_ = false;
+    bool preferencesInForce_ = false;  // read (or reset) at start-up: Close may write them
+    bool closed_ = false;
+    QList<Held> held_;
+    std::function<void(bool)> intakeCloser_;
+    QPointer<IdleWindow> idle_;
+};

@@ -1,0 +1,260 @@
+#include "shell/InstanceChannel.h"
+
+#include <QDataStream>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+
+constexpr quint32 kMagic = 0x564F524E;  // "VORN"
+constexpr quint8 kVersion = 1;
+constexpr quint32 kMaxMessageBytes = 64u * 1024u * 1024u;
+constexpr char kAccepted = 'A';
+constexpr char kTurnedAway = 'C';
+
+// How long a start waits for the running instance: its event loop is only busy for the time one
+// document is analysed or one version is started.
+constexpr int kReplyTimeoutMs = 120 * 1000;
+// How long a start keeps trying while a running instance is shutting down.
+constexpr int kElectionTimeoutMs = 30 * 1000;
+
+QString runtimeFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder;
+}
+
+} // namespace
+
+InstanceChannel::InstanceChannel(QObject* parent) : QObject(parent) {}
+
+InstanceChannel::~InstanceChannel()
+{
+    if (server_)
+        server_->close();
+}
+
+QString InstanceChannel::serverName()
+{
+    return runtimeFolder() + QStringLiteral("/vornai.socket");
+}
+
+bool InstanceChannel::isListening() const
+{
+    return server_ && server_->isListening();
+}
+
+QByteArray InstanceChannel::encode(const Request& request)
+{
+    QByteArray body;
+    {
+        QDataStream out(&body, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << kMagic << kVersion << quint8(request.command) << quint32(request.paths.size());
+        for (const QByteArray& path : request.paths)
+            out << path;
+    }
+    QByteArray message;
+    QDataStream out(&message, QIODevice::WriteOnly);
+    out << quint32(body.size());
+    message.append(body);
+    return message;
+}
+
+int InstanceChannel::decode(QByteArray& buffer, Request* request)
+{
+    if (buffer.size() < 4)
+        return 0;
+    quint32 length = 0;
+    {
+        QDataStream in(buffer.left(4));
+        in >> length;
+    }
+    if (length > kMaxMessageBytes)
+        return -1;
+    if (quint64(buffer.size()) < 4 + quint64(length))
+        return 0;
+    const QByteArray body = buffer.mid(4, length);
+    buffer.remove(0, 4 + length);
+
+    QDataStream in(body);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0, count = 0;
+    quint8 version = 0, command = 0;
+    in >> magic >> version >> command >> count;
+    if (in.status() != QDataStream::Ok || magic != kMagic || version != kVersion || command < 1 || command > 3
+        || count > length)
+        return -1;
+    Request parsed;
+    parsed.command = Command(command);
+    for (quint32 i = 0; i < count; ++i) {
+        QByteArray path;
+        in >> path;
+        if (in.status() != QDataStream::Ok)
+            return -1;
+        parsed.paths.append(path);
+    }
+    if (!in.atEnd())
+        return -1;
+    if (request)
+        *request = parsed;
+    return 1;
+}
+
+InstanceChannel::Role InstanceChannel::elect(const Request& request, QString* error)
+{
+    const QString name = serverName();
+    // Starts that race each other take turns: one of them listens, the others then find it.
+    QLockFile lock(runtimeFolder() + QStringLiteral("/vornai.lock"));
+    const QDeadlineTimer deadline(kElectionTimeoutMs);
+    QString lastProblem;
+
+    for (;;) {
+        const bool locked = lock.tryLock(5000);
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        if (socket.waitForConnected(2000)) {
+            if (locked)
+                lock.unlock();
+            socket.write(encode(request));
+            socket.flush();
+            QDeadlineTimer replyDeadline(kReplyTimeoutMs);
+            char reply = 0;
+            while (socket.bytesAvailable() < 1 && socket.state() == QLocalSocket::ConnectedState
+                   && !replyDeadline.hasExpired())
+                socket.waitForReadyRead(int(qMin<qint64>(replyDeadline.remainingTime(), 1000)));
+            if (socket.bytesAvailable() >= 1)
+                socket.getChar(&reply);
+            if (reply == kAccepted)
+                return Role::Forwarded;
+            if (reply == 0 && socket.state() == QLocalSocket::ConnectedState) {
+                if (error)
+                    *error = QStringLiteral("the running instance of Vorn Ai does not answer");
+                return Role::Failed;
+            }
+            // Turned away or dropped: that instance is shutting down; try again until it is gone.
+            lastProblem = QStringLiteral("the running instance of Vorn Ai is shutting down");
+        } else {
+            const QLocalSocket::LocalSocketError failure = socket.error();
+            if (failure == QLocalSocket::ServerNotFoundError || failure == QLocalSocket::ConnectionRefusedError) {
+                // Nobody listens: a socket file left behind by an instance that crashed may be removed.
+                QLocalServer::removeServer(name);
+                auto* server = new QLocalServer(this);
+                server->setSocketOptions(QLocalServer::UserAccessOption);
+                if (server->listen(name)) {
+                    server_ = server;
+                    connect(server_, &QLocalServer::newConnection, this, [this] {
+                        while (server_ && server_->hasPendingConnections())
+                            adopt(server_->nextPendingConnection());
+                    });
+                    if (locked)
+                        lock.unlock();
+                    return Role::Primary;
+                }
+                lastProblem = server->errorString();
+                delete server;
+            } else {
+                lastProblem = socket.errorString();
+            }
+            if (locked)
+                lock.unlock();
+        }
+        if (deadline.hasExpired()) {
+            if (error)
+                *error = lastProblem;
+            return Role::Failed;
+        }
+        QThread::msleep(100);
+    }
+}
+
+void InstanceChannel::adopt(QLocalSocket* socket)
+{
+    if (!socket)
+        return;
+    socket->setParent(this);
+    sockets_.append(socket);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        const bool accepting = !stopped_ && (!isAccepting || isAccepting());
+        serve(socket, accepting);
+        if (!accepting && server_ && !stopped_) {
+            // Turned away because a quit was asked for: later starts must not find this instance.
+            stopAccepting(false);
+        }
+    });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+        sockets_.removeAll(socket);
+        socket->deleteLater();
+    });
+    if (socket->bytesAvailable() > 0)
+        serve(socket, !stopped_ && (!isAccepting || isAccepting()));
+}
+
+void InstanceChannel::serve(QLocalSocket* socket, bool accepting)
+{
+    QByteArray buffer = socket->property("vornBuffer").toByteArray();
+    buffer += socket->readAll();
+    Request request;
+    const int state = decode(buffer, &request);
+    socket->setProperty("vornBuffer", buffer);
+    if (state == 0)
+        return;
+    bool taken = false;
+    if (state == 1 && accepting && onRequest)
+        taken = onRequest(request);
+    socket->setProperty("vornBuffer", QByteArray());
+    if (socket->state() != QLocalSocket::ConnectedState)
+        return;
+    socket->write(QByteArray(1, taken ? kAccepted : kTurnedAway));
+    socket->flush();
+    socket->disconnectFromServer();
+}
+
+void InstanceChannel::stopAccepting(bool accepting)
+{
+    if (stopped_ || !server_)
+        return;
+    stopped_ = true;
+    // Take in the connections the system has already queued, then stop listening (the socket file
+    // goes with it, so the next start becomes the running instance).
+    bool timedOut = false;
+    while (server_->waitForNewConnection(0, &timedOut) && !timedOut) {
+        while (server_->hasPendingConnections())
+            adopt(server_->nextPendingConnection());
+    }
+    while (server_->hasPendingConnections())
+        adopt(server_->nextPendingConnection());
+    server_->close();
+
+    const QList<QLocalSocket*> open = sockets_;
+    for (QLocalSocket* socket : open) {
+        if (socket->state() != QLocalSocket::ConnectedState)
+            continue;
+        // A request is written in one go right after connecting: wait a moment for it.
+        QByteArray buffer = socket->property("vornBuffer").toByteArray();
+        QDeadlineTimer wait(200);
+        for (;;) {
+            buffer += socket->readAll();
+            QByteArray probe = buffer;
+            if (decode(probe, nullptr) != 0 || wait.hasExpired())
+                break;
+            socket->waitForReadyRead(int(qMax<qint64>(1, wait.remainingTime())));
+        }
+        socket->setProperty("vornBuffer", buffer);
+        QByteArray probe = buffer;
+        if (decode(probe, nullptr) == 1) {
+            serve(socket, accepting);
+        } else if (socket->state() == QLocalSocket::ConnectedState) {
+            socket->write(QByteArray(1, kTurnedAway));
+            socket->flush();
+            socket->disconnectFromServer();
+        }
+    }
+}

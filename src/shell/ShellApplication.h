@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QApplication>
+
+class QSocketNotifier;
+
+// The executable's QApplication: an exception that escapes an event handler is shown in an alert
+// and the application goes on (and still saves its preferences when it quits); SIGTERM, SIGINT and
+// SIGHUP (log-out, Ctrl+C in a terminal) quit through the application's own quit routine.
+class ShellApplication : public QApplication {
+    Q_OBJECT
+
+public:
+    ShellApplication(int& argc, char** argv);
+    ~ShellApplication() override;
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Routes the quit signals into Globals::AppQuit; call once the services are installed.
+    void quitOnSignals();
+
+private:
+    void signalArrived();
+
+    QSocketNotifier* signalNotifier_ = nullptr;
+    bool reporting_ = false;
+};

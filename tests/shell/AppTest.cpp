@@ -1,0 +1,549 @@
+#include "ShellWorld.h"
+
+#include "catalogue/IllustratorApp.h"
+#include "foundation/Globals.h"
+#include "foundation/Localized.h"
+#include "foundation/forPlefs.h"
+#include "shell/AboutPanel.h"
+#include "shell/App.h"
+#include "shell/IdleWindow.h"
+#include "shell/MainMenuBar.h"
+#include "shell/MyApplicationDelegate.h"
+#include "ui/infowindow/NotificationBubble.h"  // InfoWindow.h needs it complete
+#include "ui/infowindow/InfoWindow.h"
+#include "ui/moreinfo/PreferencesWindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileOpenEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "vornai_version.h"
+
+namespace {
+
+platform::ProcessResult swVers(const char* output)
+{
+    platform::ProcessResult result;
+    result.started = true;
+    result.exitCode = 0;
+    result.standardOutput = output;
+    return result;
+}
+
+void startUp(App& app)
+{
+    app.start();
+    ASSERT_TRUE(waitFor([&] { return app.isStartUpDone(); }));
+}
+
+// Waits until the run has ended with its quit request.
+bool runEnded(ShellWorld& world)
+{
+    return waitFor([&] { return !world.fakes.app.quitRequests.isEmpty(); }, 15000);
+}
+
+QList<FileRef> refs(std::initializer_list<QByteArray> paths)
+{
+    QList<FileRef> list;
+    for (const QByteArray& path : paths)
+        list.append(FileRef(path));
+    return list;
+}
+
+void clickIn(QWidget* window, const char* name)
+{
+    auto* button = window->findChild<QAbstractButton*>(QLatin1String(name));
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
+}
+
+QAction* menuItem(const char* name)
+{
+    return MainMenuBar::instance()->item(QLatin1String(name));
+}
+
+} // namespace
+
+// --- Start-up ---------------------------------------------------------------------------------
+
+TEST(AppStartUp, TooNewASystemShowsTheAlertAndStopsThere)
+{
+    for (const char* version : {"10.15\n", "11.2.3", "10.100.1"}) {
+        SCOPED_TRACE(version);
+        ShellWorld world;
+        world.addIllustrator(QStringLiteral("2020"), QStringLiteral("22.0.0"));
+        world.fakes.processes.results = {swVers(version)};
+        world.fakes.settings.setRaw(QStringLiteral("Prefs Ver"), QStringLiteral("9"));
+        world.fakes.settings.setRaw(QStringLiteral("ConditionsForOpeningAiFile"), QStringLiteral("1"));
+        const auto stored = world.fakes.settings.values;
+
+        App app;
+        app.openDocuments(refs({world.writeDocument(QStringLiteral("a.ai"), QStringLiteral("24.0.0"))}));
+        startUp(app);
+
+        ASSERT_EQ(world.fakes.processes.calls.size(), 1);
+        EXPECT_EQ(world.fakes.processes.calls[0].program, QStringLiteral("sw_vers"));
+        EXPECT_EQ(world.fakes.processes.calls[0].arguments, QStringList{QStringLiteral("-productVersion")});
+        ASSERT_EQ(world.fakes.alerts.alerts.size(), 1);  // no defect warning after it
+        const platform::AlertRequest& alert = world.fakes.alerts.alerts[0];
+        EXPECT_EQ(alert.message, Localized::kMassage_SystemRequirementMojave());
+        EXPECT_EQ(alert.explanation, Localized::kMassage_Quit());
+        EXPECT_EQ(alert.buttons, QStringList{QStringLiteral("Quit")});
+        EXPECT_EQ(alert.icon, platform::AlertIcon::Caution);
+        EXPECT_FALSE(alert.bringToFront);
+        EXPECT_EQ(world.fakes.app.quitRequests, QList<int>{0});
+        EXPECT_TRUE(IllustratorApp::AppClassALL.isEmpty());
+        EXPECT_EQ(forPlefs::pConditionsForOpeningAiFile, 0);  // not read
+        EXPECT_TRUE(app.DropItems.isEmpty());                  // the held-back document is not taken
+
+        // Nothing read, nothing written over the stored preferences.
+        app.Event_Close();
+        EXPECT_EQ(world.fakes.settings.values, stored);
+        EXPECT_EQ(world.fakes.settings.synchronizeCount, 0);
+    }
+}
+
+TEST(AppStartUp, SupportedOrUnknownSystemsGoOn)
+{
+    for (bool answered : {true, false}) {
+        ShellWorld world;
+        if (answered)
+            world.fakes.processes.results = {swVers("10.14.6\n")};
+        world.fakes.settings.setRaw(QStringLiteral("Prefs Ver"), QStringLiteral("9"));
+        world.fakes.settings.setRaw(QStringLiteral("ConditionsForOpeningAiFile"), QStringLiteral("1"));
+        world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+        App app;
+        startUp(app);
+        EXPECT_TRUE(world.fakes.alerts.alerts.isEmpty());
+        EXPECT_TRUE(world.fakes.app.quitRequests.isEmpty());
+        EXPECT_EQ(forPlefs::pConditionsForOpeningAiFile, 1);
+        EXPECT_EQ(IllustratorApp::AppClassALL.size(), 1);
+        EXPECT_NE(app.m, nullptr);
+    }
+}
+
+TEST(AppStartUp, PreferencesAreResetOnlyByAltCtrlOrTheSwitch)
+{
+    struct Row {
+        bool option, command, switchOn, reset;
+    };
+    for (const Row& row : {Row{true, true, false, true}, Row{true, false, false, false}, Row{false, true, false, false},
+                           Row{false, false, true, true}, Row{false, false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << row.option << row.command << row.switchOn);
+        ShellWorld world;
+        world.fakes.settings.setRaw(QStringLiteral("Prefs Ver"), QStringLiteral("9"));
+        world.fakes.settings.setRaw(QStringLiteral("ConditionsForOpeningAiFile"), QStringLiteral("1"));
+        world.fakes.keys.option = row.option;
+        world.fakes.keys.command = row.command;
+        App app;
+        app.setResetPreferencesRequested(row.switchOn);
+        startUp(app);
+        EXPECT_EQ(world.fakes.settings.removeCount, row.reset ? 1 : 0);
+        EXPECT_EQ(forPlefs::pConditionsForOpeningAiFile, row.reset ? 0 : 1);
+
+        // Close writes the set in force, once.
+        app.Event_Close();
+        app.Event_Close();
+        EXPECT_EQ(world.fakes.settings.synchronizeCount, 1);
+        EXPECT_EQ(world.fakes.settings.integerForKey(QStringLiteral("Prefs Ver")), 9);
+        EXPECT_EQ(world.fakes.settings.integerForKey(QStringLiteral("ConditionsForOpeningAiFile")), row.reset ? 0 : 1);
+        EXPECT_EQ(world.fakes.settings.integerForKey(QStringLiteral("NonReleaseVersion")), VORNAI_BUILD_NUMBER);
+    }
+}
+
+TEST(AppStartUp, OneWarningPerInstalledDefectVersionInCatalogueOrder)
+{
+    for (const char* language : {"en", "ja"}) {
+        ShellWorld world;
+        LocalizedCatalogue::setCurrentLanguage(QLatin1String(language));
+        for (const char* version : {"25.3.1", "24.0.0", "22.0.0", "21.0.1", "22.0", "22.0.0.1", "21.0.2"})
+            world.addIllustrator(QString::fromLatin1(version), QString::fromLatin1(version));
+        App app;
+        startUp(app);
+
+        QStringList messages;
+        for (const platform::AlertRequest& alert : world.fakes.alerts.alerts) {
+            messages.append(alert.message);
+            EXPECT_EQ(alert.buttons, QStringList{QStringLiteral("OK")});
+            EXPECT_TRUE(alert.bringToFront);
+            EXPECT_EQ(alert.icon, platform::AlertIcon::Caution);
+        }
+        const bool ja = QLatin1String(language) == QLatin1String("ja");
+        const QString cr = QStringLiteral("\r");
+        const QString danger = ja ? QStringLiteral("危険！") : QStringLiteral("Danger!");
+        const QStringList expected = ja ? QStringList{
+            danger + cr + QStringLiteral("Illustrator CC 2017 v21.0.1 が") + cr + QStringLiteral("インストールされています"),
+            danger + cr + QStringLiteral("Illustrator CC 2017 v21.0.2 が") + cr + QStringLiteral("インストールされています"),
+            danger + cr + QStringLiteral("Illustrator CC 2018 v22.0.0 が") + cr + QStringLiteral("インストールされています"),
+            danger + cr + QStringLiteral("Illustrator CC 2021 v25.3.1 が") + cr + QStringLiteral("インストールされています")}
+                                        : QStringList{
+            danger + cr + QStringLiteral("Illustrator CC 2017 v21.0.1 is installed"),
+            danger + cr + QStringLiteral("Illustrator CC 2017 v21.0.2 is installed"),
+            danger + cr + QStringLiteral("Illustrator CC 2018 v22.0.0 is installed"),
+            danger + cr + QStringLiteral("Illustrator CC 2021 v25.3.1 is installed")};
+        EXPECT_EQ(messages, expected);
+        ASSERT_EQ(world.fakes.alerts.alerts.size(), 4);
+        EXPECT_EQ(world.fakes.alerts.alerts[0].explanation,
+                  ja ? QStringLiteral("v21.0.1 には特色名の文字化けを誘発する不具合があります。\rすぐにアップデートしてください。")
+                     : QStringLiteral("There is a problem which causes garbled characters of spot color name in v21.0.1. "
+                                      "Please update it now."));
+    }
+}
+
+TEST(AppStartUp, IconsAreImportedAfterAnUpdateOfTheApplicationOrOfIllustrator)
+{
+    struct Row {
+        const char* name;
+        qint64 storedBuild;
+        const char* storedIconVersion;
+        bool imports;
+    };
+    const Row rows[] = {
+        {"same build, same newest version", VORNAI_BUILD_NUMBER, "25.2.0", false},
+        {"same build, letter case aside", VORNAI_BUILD_NUMBER, "25.2.0", false},
+        {"another build", VORNAI_BUILD_NUMBER + 1, "25.2.0", true},
+        {"same build, newer Illustrator since", VORNAI_BUILD_NUMBER, "24.0.0", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ShellWorld world;
+        world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+        const QByteArray newest = world.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
+        CatalogueFixtures::writeResource(newest, QStringLiteral("ai_ai_primary.icns"), "icns-ai");
+        CatalogueFixtures::writeResource(newest, QStringLiteral("ai_eps.icns"), "icns-eps");
+        world.fakes.settings.setRaw(QStringLiteral("Prefs Ver"), QStringLiteral("9"));
+        world.fakes.settings.setRaw(QStringLiteral("NonReleaseVersion"), QString::number(row.storedBuild));
+        world.fakes.settings.setRaw(QStringLiteral("AppIconVersion"), QString::fromLatin1(row.storedIconVersion));
+        App app;
+        startUp(app);
+        const bool noticed = !world.fakes.alerts.alerts.isEmpty()
+            && world.fakes.alerts.alerts[0].icon == platform::AlertIcon::Note;
+        EXPECT_EQ(noticed, row.imports);
+        EXPECT_EQ(forPlefs::pAppIconVersion, row.imports ? QStringLiteral("25.2.0") : QString::fromLatin1(row.storedIconVersion));
+    }
+}
+
+TEST(AppStartUp, WithoutDocumentsTheIdleWindowHoldsTheMenuBar)
+{
+    ShellWorld world;
+    App app;
+    startUp(app);
+    ASSERT_NE(app.idleWindow(), nullptr);
+    EXPECT_TRUE(app.idleWindow()->isVisible());
+    QMenuBar* bar = app.idleWindow()->menuBar();
+    ASSERT_NE(bar, nullptr);
+    QStringList titles;
+    for (QAction* action : bar->actions())
+        titles.append(action->text());
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Window"),
+                                   QStringLiteral("Help")}));
+    EXPECT_TRUE(app.idleWindow()->actions().contains(menuItem("FileQuit")));
+    EXPECT_TRUE(world.fakes.app.quitRequests.isEmpty());
+
+    // Closing it is quitting: it is the application's only window.
+    app.idleWindow()->close();
+    EXPECT_EQ(world.fakes.app.quitRequests, QList<int>{0});
+}
+
+// --- Menus ------------------------------------------------------------------------------------
+
+TEST(AppMenus, AboutCaptionFollowsTheLanguage)
+{
+    struct Row {
+        const char* language;
+        const char* caption;
+    };
+    for (const Row& row : {Row{"ja", "Vorn Ai について"}, Row{"JA", "Vorn Ai について"}, Row{"en", "About Vorn Ai"},
+                           Row{"fr", "About Vorn Ai"}}) {
+        ShellWorld world;
+        LocalizedCatalogue::setCurrentLanguage(QLatin1String(row.language));
+        App app;
+        app.setMenuLocalText();
+        EXPECT_EQ(menuItem("AppAbout")->text(), QString::fromUtf8(row.caption)) << row.language;
+    }
+}
+
+TEST(AppMenus, TheTreeHasItsNamesShortcutsAndCaptions)
+{
+    MainMenuBar* bar = MainMenuBar::instance();
+    EXPECT_EQ(MainMenuBar::instance(), bar);
+    QStringList names;
+    for (QAction* action : bar->items())
+        names.append(action->objectName());
+    EXPECT_EQ(names, (QStringList{"FileClose", "UntitledSeparator0", "AppAbout", "UntitledSeparator", "AppPreferences",
+                                  "FileSeparator1", "FileQuit", "EditUndo", "EditRedo", "EditSeparator1", "EditCut",
+                                  "EditCopy", "EditPaste", "EditClear", "EditSeparator2", "EditSelectAll",
+                                  "WindowMinimize", "WindowZoom", "WindowSeparator1", "WindowBringAlltoFront"}));
+    EXPECT_EQ(menuItem("AppPreferences")->text(), QStringLiteral("Preferences..."));
+    EXPECT_EQ(menuItem("AppPreferences")->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+    EXPECT_EQ(menuItem("FileQuit")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    EXPECT_EQ(menuItem("EditRedo")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    EXPECT_TRUE(menuItem("EditClear")->shortcut().isEmpty());
+    EXPECT_TRUE(bar->menu(QStringLiteral("HelpMenu"))->actions().isEmpty());
+}
+
+TEST(AppMenus, AboutAndPreferencesOnlyUntilTheFirstInfoWindow)
+{
+    ShellWorld world;
+    App app;
+    startUp(app);
+    EXPECT_TRUE(menuItem("AppAbout")->isEnabled());
+    EXPECT_TRUE(menuItem("AppPreferences")->isEnabled());
+
+    // Preferences twice: one window.
+    menuItem("AppPreferences")->trigger();
+    PreferencesWindow* first = PreferencesWindow::instance();
+    menuItem("AppPreferences")->trigger();
+    EXPECT_EQ(PreferencesWindow::instance(), first);
+    EXPECT_TRUE(first->isVisible());
+    first->close();
+
+    // About shows the build number.
+    menuItem("AppAbout")->trigger();
+    ASSERT_NE(AboutPanel::current(), nullptr);
+    EXPECT_EQ(AboutPanel::current()->versionText(),
+              QStringLiteral("Version " VORNAI_VERSION_STRING " (") + QString::number(VORNAI_BUILD_NUMBER) + u')');
+    AboutPanel::current()->close();
+
+    // A defect version is always shown; the window gets the shared items for its shortcuts.
+    bool enabledDuring = true;
+    bool sharedItems = false;
+    onNextModal([&](QWidget* window) {
+        enabledDuring = menuItem("AppPreferences")->isEnabled() || menuItem("AppAbout")->isEnabled();
+        sharedItems = window->actions().contains(menuItem("FileQuit"));
+        clickIn(window, "CancelButton");
+    });
+    app.openDocuments(refs({world.writeDocument(QStringLiteral("d22.ai"), QStringLiteral("22.0.0"))}));
+    ASSERT_TRUE(runEnded(world));
+    EXPECT_FALSE(enabledDuring);
+    EXPECT_TRUE(sharedItems);
+    MainMenuBar::instance()->updateEnabling();
+    EXPECT_FALSE(menuItem("AppAbout")->isEnabled());
+    EXPECT_FALSE(menuItem("AppPreferences")->isEnabled());
+}
+
+TEST(AppMenus, LauncherMenuOffersPreferencesAlways)
+{
+    ShellWorld world;
+    MyApplicationDelegate delegate;
+    delegate.Event_applicationDockMenu();
+    QMenu* menu = delegate.Event_applicationDockMenu();
+    ASSERT_EQ(delegate.menuItems().size(), 1);
+    ASSERT_EQ(menu->actions().size(), 1);
+    QAction* item = menu->actions().first();
+    EXPECT_EQ(item->text(), QStringLiteral("Preferences…"));
+    EXPECT_TRUE(item->shortcut().isEmpty());
+    EXPECT_TRUE(item->isEnabled());
+
+    delegate.choosePreferences();
+    PreferencesWindow* window = PreferencesWindow::instance();
+    delegate.choosePreferences();
+    EXPECT_EQ(PreferencesWindow::instance(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(world.fakes.app.bringToFrontCount, 2);
+    window->close();
+}
+
+TEST(AppMenus, PreferencesAskedForDuringStartUpComeAfterIt)
+{
+    ShellWorld world;
+    App app;
+    app.dockPreferences();
+    EXPECT_FALSE(PreferencesWindow::instance()->isVisible() && app.isStartUpDone());
+    startUp(app);
+    EXPECT_TRUE(PreferencesWindow::instance()->isVisible());
+    PreferencesWindow::instance()->close();
+}
+
+// --- Intake and run ---------------------------------------------------------------------------
+
+TEST(AppRun, UsableFilesOnlyAliasesResolved)
+{
+    ShellWorld world;
+    const QByteArray il24 = world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    const QByteArray doc = world.writeDocument(QStringLiteral("it's (1) & $x.ai"), QStringLiteral("24.0.0"));
+    const QByteArray target = world.writeDocument(QStringLiteral("target.ai"), QStringLiteral("24.0.0"));
+    QDir(world.folder.path()).mkdir(QStringLiteral("folder"));
+    QDir(world.folder.path()).mkdir(QStringLiteral("Package.app"));
+    ASSERT_EQ(::symlink(target.constData(), world.path(QStringLiteral("link.ai")).constData()), 0);
+    ASSERT_EQ(::symlink("/nonexistent/x.ai", world.path(QStringLiteral("dangling.ai")).constData()), 0);
+    ASSERT_EQ(::mkfifo(world.path(QStringLiteral("fifo.ai")).constData(), 0600), 0);
+
+    App app;
+    startUp(app);
+    app.openDocuments({FileRef(), FileRef(world.path(QStringLiteral("folder"))),
+                       FileRef(world.path(QStringLiteral("Package.app"))), FileRef(world.path(QStringLiteral("missing.ai"))),
+                       FileRef(world.path(QStringLiteral("dangling.ai"))), FileRef(world.path(QStringLiteral("fifo.ai"))),
+                       FileRef(world.path(QStringLiteral("link.ai"))), FileRef(doc), FileRef(doc)});
+    ASSERT_TRUE(runEnded(world));
+
+    EXPECT_EQ(app.DropItems, refs({target, doc, doc}));
+    ASSERT_EQ(world.catalogue.launcher.calls.size(), 1);
+    EXPECT_EQ(world.catalogue.launcher.calls[0].bundle, il24);
+    EXPECT_EQ(world.catalogue.launcher.calls[0].documents, (QList<QByteArray>{target, doc, doc}));
+    EXPECT_TRUE(world.fakes.alerts.alerts.isEmpty());
+    EXPECT_EQ(world.fakes.app.quitRequests, QList<int>{0});
+}
+
+TEST(AppRun, NothingUsableQuitsAtOnce)
+{
+    ShellWorld world;
+    world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    QDir(world.folder.path()).mkdir(QStringLiteral("folder"));
+    App app;
+    startUp(app);
+    app.openDocuments(refs({world.path(QStringLiteral("folder")), world.path(QStringLiteral("missing.ai"))}));
+    ASSERT_TRUE(runEnded(world));
+    EXPECT_TRUE(app.DropItems.isEmpty());
+    EXPECT_EQ(app.iw, nullptr);
+    EXPECT_TRUE(world.catalogue.launcher.calls.isEmpty());
+}
+
+TEST(AppRun, EachVersionStartsOnceLowestFirst)
+{
+    ShellWorld world;
+    const QByteArray il25 = world.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
+    const QByteArray il24 = world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    const QByteArray b25 = world.writeDocument(QStringLiteral("b25.ai"), QStringLiteral("25.2.0"));
+    const QByteArray a24 = world.writeDocument(QStringLiteral("a24.ai"), QStringLiteral("24.0.0"));
+    const QByteArray c24 = world.writeDocument(QStringLiteral("c24.ai"), QStringLiteral("24.0.1"));
+    App app;
+    app.openDocuments(refs({b25, a24, c24}));
+    startUp(app);
+    ASSERT_TRUE(runEnded(world));
+    ASSERT_EQ(world.catalogue.launcher.calls.size(), 2);
+    EXPECT_EQ(world.catalogue.launcher.calls[0].bundle, il24);
+    EXPECT_EQ(world.catalogue.launcher.calls[0].documents, (QList<QByteArray>{a24, c24}));
+    EXPECT_EQ(world.catalogue.launcher.calls[1].bundle, il25);
+    EXPECT_EQ(world.catalogue.launcher.calls[1].documents, QList<QByteArray>{b25});
+    EXPECT_EQ(app.iw, nullptr);
+    EXPECT_EQ(world.fakes.app.quitRequests.size(), 1);
+}
+
+TEST(AppRun, DocumentsArrivingDuringAWindowJoinTheRun)
+{
+    ShellWorld world;
+    world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    const QByteArray il25 = world.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
+    const QByteArray d22 = world.writeDocument(QStringLiteral("d22.ai"), QStringLiteral("22.0.0"));
+    const QByteArray b25 = world.writeDocument(QStringLiteral("b25.ai"), QStringLiteral("25.2.0"));
+    App app;
+    startUp(app);
+    int windows = 0;
+    onNextModal([&](QWidget* window) {
+        ++windows;
+        auto* info = qobject_cast<InfoWindow*>(window);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->theFileClass->File.nativePath(), d22);
+        EXPECT_EQ(info->theFileClass->InfoWindowMode, 0);
+        EXPECT_TRUE(info->showAlertIcon);
+        app.openDocuments(refs({b25}));  // a second start while the window is up
+        EXPECT_TRUE(world.fakes.app.quitRequests.isEmpty());
+        clickIn(window, "CancelButton");
+    });
+    app.openDocuments(refs({d22}));
+    ASSERT_TRUE(runEnded(world));
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(app.countDrop, 2);
+    ASSERT_EQ(world.catalogue.launcher.calls.size(), 1);
+    EXPECT_EQ(world.catalogue.launcher.calls[0].bundle, il25);
+    EXPECT_EQ(world.catalogue.launcher.calls[0].documents, QList<QByteArray>{b25});
+    EXPECT_EQ(world.fakes.app.quitRequests.size(), 1);
+}
+
+TEST(AppRun, QuitDuringAWindowStartsNothing)
+{
+    ShellWorld world;
+    world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    const QByteArray a24 = world.writeDocument(QStringLiteral("a24.ai"), QStringLiteral("24.0.0"));
+    const QByteArray d22 = world.writeDocument(QStringLiteral("d22.ai"), QStringLiteral("22.0.0"));
+    const QByteArray c23 = world.writeDocument(QStringLiteral("c23.ai"), QStringLiteral("23.0.0"));
+    App app;
+    startUp(app);
+    int windows = 0;
+    onNextModal([&](QWidget* window) {
+        ++windows;
+        menuItem("FileQuit")->trigger();  // Ctrl+Q while the window is up
+        clickIn(window, "CancelButton");  // the fake quit leaves the window to close
+    });
+    app.openDocuments(refs({a24, d22, c23}));
+    ASSERT_TRUE(runEnded(world));
+    ASSERT_TRUE(waitFor([&] { return !app.iw || !app.iw->isVisible(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(windows, 1);  // c23 needs a window, but the run stopped
+    EXPECT_TRUE(world.catalogue.launcher.calls.isEmpty());  // a24 was queued, but quit means quit
+    EXPECT_EQ(world.fakes.app.quitRequests.size(), 1);
+}
+
+TEST(AppRun, AFailedStartIsToldAndTheRunStillEnds)
+{
+    ShellWorld world;
+    world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    const QByteArray il25 = world.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
+    world.catalogue.launcher.result = {false, QStringLiteral("the bundle has no executable")};
+    App app;
+    app.openDocuments(refs({world.writeDocument(QStringLiteral("a.ai"), QStringLiteral("24.0.0")),
+                            world.writeDocument(QStringLiteral("b.ai"), QStringLiteral("25.2.0"))}));
+    startUp(app);
+    ASSERT_TRUE(runEnded(world));
+    EXPECT_EQ(world.catalogue.launcher.calls.size(), 2);  // one failure does not keep the next from starting
+    ASSERT_EQ(world.fakes.alerts.alerts.size(), 2);
+    const platform::AlertRequest& alert = world.fakes.alerts.alerts[0];
+    EXPECT_EQ(alert.icon, platform::AlertIcon::Caution);
+    EXPECT_TRUE(alert.message.contains(QStringLiteral("Adobe Illustrator 2020"))) << qPrintable(alert.message);
+    EXPECT_TRUE(alert.message.contains(QStringLiteral("24.0.0")));
+    EXPECT_TRUE(alert.explanation.contains(QStringLiteral("the bundle has no executable")));
+    EXPECT_TRUE(alert.explanation.contains(QStringLiteral("1 document was not opened")));
+    EXPECT_EQ(world.fakes.app.quitRequests.size(), 1);
+}
+
+TEST(AppRun, FileOpenEventsOfOneBurstMakeOneRun)
+{
+    ShellWorld world;
+    const QByteArray il24 = world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    const QByteArray il25 = world.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
+    QDir(world.folder.path()).mkdir(QStringLiteral("folder"));
+    const QByteArray a24 = world.writeDocument(QStringLiteral("a24.ai"), QStringLiteral("24.0.0"));
+    const QByteArray b25 = world.writeDocument(QStringLiteral("b25.ai"), QStringLiteral("25.2.0"));
+    App app;
+    startUp(app);
+    // The first one alone is no usable file: that must not end the run before the others arrive.
+    for (const QByteArray& path : {world.path(QStringLiteral("folder")), a24, b25})
+        QCoreApplication::postEvent(qApp, new QFileOpenEvent(QFile::decodeName(path)));
+    ASSERT_TRUE(runEnded(world));
+    EXPECT_EQ(app.countDrop, 3);
+    ASSERT_EQ(world.catalogue.launcher.calls.size(), 2);
+    EXPECT_EQ(world.catalogue.launcher.calls[0].bundle, il24);
+    EXPECT_EQ(world.catalogue.launcher.calls[1].bundle, il25);
+    EXPECT_EQ(world.fakes.app.quitRequests.size(), 1);
+}
+
+TEST(AppRun, NoIllustratorInstalledShowsEveryDocumentThenQuits)
+{
+    ShellWorld world;
+    App app;
+    startUp(app);
+    QList<qint64> modes;
+    std::function<void(QWidget*)> answer = [&](QWidget* window) {
+        if (auto* info = qobject_cast<InfoWindow*>(window))
+            modes.append(info->theFileClass->InfoWindowMode);
+        clickIn(window, "CancelButton");
+        if (modes.size() < 2)
+            onNextModal(answer);
+    };
+    onNextModal(answer);
+    app.openDocuments(refs({world.writeDocument(QStringLiteral("a.ai"), QStringLiteral("24.0.0")),
+                            world.writeFile(QStringLiteral("p.eps"), "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Other\n")}));
+    ASSERT_TRUE(runEnded(world));
+    EXPECT_EQ(modes, (QList<qint64>{1, 10}));
+    EXPECT_TRUE(world.catalogue.launcher.calls.isEmpty());
+}

@@ -1,0 +1,492 @@
+// The real vornai binary, started headless on real documents, with fake Illustrator bundles whose
+// executables are scripts that record what they were started with.
+#include "support/CatalogueFixtures.h"
+#include "ShellWorld.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kTimeoutMs = 20000;
+
+// One private world per test: applications, documents, home, configuration and runtime folders.
+class Machine {
+public:
+    Machine()
+    {
+        for (const char* name : {"docs", "home", "config", "data", "cache", "runtime", "bin", "logs"})
+            QDir(base.path()).mkdir(QLatin1String(name));
+        ::chmod(QFile::encodeName(dir("runtime")).constData(), 0700);
+    }
+
+    QString dir(const char* name) const { return base.path() + u'/' + QLatin1String(name); }
+
+    // An installed Illustrator whose executable appends one block per start to logs/<version>.log.
+    QByteArray addIllustrator(const QString& folder, const QString& version)
+    {
+        const QByteArray bundle = apps.addIllustrator(QStringLiteral("Adobe Illustrator ") + folder, version);
+        const QByteArray log = QFile::encodeName(dir("logs") + u'/' + version + QStringLiteral(".log"));
+        CatalogueFixtures::installScript(bundle, "Adobe Illustrator",
+                                         "#!/bin/sh\n"
+                                         "record=\"START\"\n"
+                                         "for a in \"$@\"; do record=\"$record\n$a\"; done\n"
+                                         "printf '%s\\nEND\\n' \"$record\" >> '" + log + "'\n");
+        return bundle;
+    }
+
+    // The starts recorded for a version: each the list of its arguments.
+    QList<QStringList> launches(const QString& version) const
+    {
+        QFile file(dir("logs") + u'/' + version + QStringLiteral(".log"));
+        QList<QStringList> starts;
+        if (!file.open(QIODevice::ReadOnly))
+            return starts;
+        QStringList current;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line == "START")
+                current.clear();
+            else if (line == "END")
+                starts.append(current);
+            else
+                current.append(QString::fromUtf8(line));
+        }
+        return starts;
+    }
+
+    bool waitForLaunches(const QString& version, int count) const
+    {
+        return waitFor([&] { return launches(version).size() >= count; }, kTimeoutMs);
+    }
+
+    QString document(const QString& name, const QString& created, int savedMajor = 0)
+    {
+        return writeDocument(name, documentBytes(created, savedMajor));
+    }
+
+    QString writeDocument(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(dir("docs") + u'/' + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    void fakeSwVers(const QByteArray& output)
+    {
+        QFile tool(dir("bin") + QStringLiteral("/sw_vers"));
+        ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+        tool.write("#!/bin/sh\nprintf '%s\\n' '" + output + "'\n");
+        tool.close();
+        tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QString settingsFile() const { return dir("config") + QStringLiteral("/app.vornai.VornAi.conf"); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), dir("home"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir("config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir("data"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir("cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir("runtime"));
+        env.insert(QStringLiteral("VORNAI_APPLICATIONS_DIR"), QFile::decodeName(apps.path()));
+        env.insert(QStringLiteral("VORNAI_TEST_DRIVER"), QStringLiteral("1"));
+        env.insert(QStringLiteral("PATH"), dir("bin") + u':' + env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.remove(QStringLiteral("LANGUAGE"));
+        return env;
+    }
+
+    QTemporaryDir base;
+    CatalogueFixtures::AppRoot apps;
+};
+
+// A running vornai: what it shows is read from its standard output, the user's clicks are written to
+// its standard input.
+class Vornai {
+public:
+    Vornai(const Machine& machine, const QStringList& arguments, const QString& language = QString())
+    {
+        QProcessEnvironment env = machine.environment();
+        if (!language.isEmpty()) {
+            env.insert(QStringLiteral("LANG"), language);
+            env.insert(QStringLiteral("LC_ALL"), language);
+        }
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(machine.dir("docs"));
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(QStringLiteral(VORNAI_BINARY), arguments);
+        started = process.waitForStarted(kTimeoutMs);
+    }
+
+    ~Vornai()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
+    // The next window of that class that comes up (any class when empty).
+    QJsonObject waitForWindow(const QString& className)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < kTimeoutMs) {
+            while (!lines.isEmpty()) {
+                const QByteArray line = lines.takeFirst();
+                if (!line.startsWith("window "))
+                    continue;
+                const QJsonObject window = QJsonDocument::fromJson(line.mid(7)).object();
+                windows.append(window);
+                if (className.isEmpty() || window.value(QStringLiteral("class")).toString() == className)
+                    return window;
+            }
+            if (process.state() == QProcess::NotRunning)
+                break;
+            process.waitForReadyRead(100);
+            readLines();
+        }
+        return {};
+    }
+
+    // The next line that starts with one of the answers of the test driver.
+    QByteArray waitForAnswer()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < kTimeoutMs) {
+            while (!lines.isEmpty()) {
+                const QByteArray line = lines.takeFirst();
+                if (line.startsWith("window "))
+                    windows.append(QJsonDocument::fromJson(line.mid(7)).object());
+                else
+                    return line;
+            }
+            if (process.state() == QProcess::NotRunning)
+                break;
+            process.waitForReadyRead(100);
+            readLines();
+        }
+        return {};
+    }
+
+    void send(const QByteArray& command)
+    {
+        process.write(command + '\n');
+        process.waitForBytesWritten(1000);
+    }
+
+    // Waits for the end; true when it ended by itself with exit code 0.
+    bool finishes()
+    {
+        const bool ended = process.waitForFinished(kTimeoutMs);
+        readLines();
+        for (const QByteArray& line : std::as_const(lines))
+            if (line.startsWith("window "))
+                windows.append(QJsonDocument::fromJson(line.mid(7)).object());
+        lines.clear();
+        return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
+    QStringList windowClasses() const
+    {
+        QStringList classes;
+        for (const QJsonObject& window : windows)
+            classes.append(window.value(QStringLiteral("class")).toString());
+        return classes;
+    }
+
+    QString errors() { return QString::fromUtf8(process.readAllStandardError()); }
+
+    QProcess process;
+    bool started = false;
+    QList<QJsonObject> windows;
+
+private:
+    void readLines()
+    {
+        buffer += process.readAllStandardOutput();
+        qsizetype end;
+        while ((end = buffer.indexOf('\n')) >= 0) {
+            lines.append(buffer.left(end));
+            buffer.remove(0, end + 1);
+        }
+    }
+
+    QByteArray buffer;
+    QList<QByteArray> lines;
+};
+
+int rowContaining(const QJsonObject& window, const QString& text)
+{
+    for (const QJsonValue& list : window.value(QStringLiteral("lists")).toArray()) {
+        const QJsonArray rows = list.toObject().value(QStringLiteral("rows")).toArray();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].toString().contains(text))
+                return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(EndToEnd, AMatchingDocumentOpensInItsVersionWithoutAWindow)
+{
+    Machine machine;
+    machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    machine.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
+    const QString doc = machine.document(QStringLiteral("it's (1) & $x.ai"), QStringLiteral("24.0.0"));
+
+    Vornai vornai(machine, {QFileInfo(doc).fileName()});  // relative to the current folder
+    ASSERT_TRUE(vornai.started);
+    ASSERT_TRUE(vornai.finishes()) << qPrintable(vornai.errors());
+    EXPECT_EQ(vornai.windowClasses().join(u','), QString());
+    ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+    EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{doc}});
+    EXPECT_TRUE(machine.launches(QStringLiteral("25.2.0")).isEmpty());
+    // The preferences of the run are written at quit.
+    EXPECT_TRUE(QFile::exists(machine.settingsFile()));
+}
+
+TEST(EndToEnd, SeveralDocumentsStartEachVersionOnce)
+{
+    Machine machine;
+    machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    machine.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
+    const QString b25 = machine.document(QStringLiteral("b25.ai"), QStringLiteral("25.2.0"));
+    const QString a24 = machine.document(QStringLiteral("a24.ai"), QStringLiteral("24.0.0"));
+    const QString c24 = machine.document(QStringLiteral("c 24.ai"), QStringLiteral("24.0.3"));
+
+    Vornai vornai(machine, {b25, a24, c24});
+    ASSERT_TRUE(vornai.finishes()) << qPrintable(vornai.errors());
+    EXPECT_EQ(vornai.windowClasses().join(u','), QString());
+    ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+    ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("25.2.0"), 1));
+    QThread::msleep(200);
+    EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), (QList<QStringList>{{a24, c24}}));
+    EXPECT_EQ(machine.launches(QStringLiteral("25.2.0")), QList<QStringList>{{b25}});
+}
+
+TEST(EndToEnd, ADocumentThatNeedsTheUserIsAnsweredInTheWindow)
+{
+    Machine machine;
+    machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    machine.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
+    const QString doc = machine.document(QStringLiteral("e241.ai"), QStringLiteral("24.1.0"));
+
+    Vornai vornai(machine, {doc});
+    const QJsonObject window = vornai.waitForWindow(QStringLiteral("InfoWindow"));
+    ASSERT_FALSE(window.isEmpty()) << qPrintable(vornai.errors());
+    EXPECT_EQ(window.value(QStringLiteral("file")).toString(), doc);
+    EXPECT_EQ(window.value(QStringLiteral("mode")).toInt(), 2);  // the major is installed, not 24.1
+    EXPECT_TRUE(window.value(QStringLiteral("showAlertIcon")).toBool());
+
+    const int row = rowContaining(window, QStringLiteral("24.0.0"));
+    ASSERT_GE(row, 0) << QJsonDocument(window).toJson().constData();
+    vornai.send("select " + QByteArray::number(row));
+    vornai.send("click OpenButton");
+    ASSERT_TRUE(vornai.finishes()) << qPrintable(vornai.errors());
+    ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+    EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{doc}});
+    EXPECT_TRUE(machine.launches(QStringLiteral("25.2.0")).isEmpty());
+}
+
+TEST(EndToEnd, FoldersAndMissingFilesOnlyQuitAtOnce)
+{
+    Machine machine;
+    machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    QDir(machine.dir("docs")).mkpath(QStringLiteral("folder/Package.app"));
+    Vornai vornai(machine, {machine.dir("docs") + QStringLiteral("/folder"),
+                           machine.dir("docs") + QStringLiteral("/folder/Package.app"),
+                           machine.dir("docs") + QStringLiteral("/missing.ai")});
+    ASSERT_TRUE(vornai.finishes()) << qPrintable(vornai.errors());
+    EXPECT_EQ(vornai.windowClasses().join(u','), QString());
+    EXPECT_TRUE(machine.launches(QStringLiteral("24.0.0")).isEmpty());
+}
+
+TEST(EndToEnd, ASecondStartDuringAWindowJoinsTheRun)
+{
+    Machine machine;
+    machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    machine.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
+    const QString c23 = machine.document(QStringLiteral("c23.ai"), QStringLiteral("23.0.0"));
+    const QString b25 = machine.document(QStringLiteral("b25.ai"), QStringLiteral("25.2.0"));
+
+    Vornai first(machine, {c23});
+    const QJsonObject window = first.waitForWindow(QStringLiteral("InfoWindow"));
+    ASSERT_FALSE(window.isEmpty()) << qPrintable(first.errors());
+    EXPECT_EQ(window.value(QStringLiteral("mode")).toInt(), 3);
+
+    Vornai second(machine, {b25});
+    ASSERT_TRUE(second.finishes()) << qPrintable(second.errors());  // handed over, and done
+    EXPECT_EQ(second.windowClasses().join(u','), QString());
+    EXPECT_TRUE(machine.launches(QStringLiteral("25.2.0")).isEmpty());  // not before the run ends
+
+    first.send("click CancelButton");
+    ASSERT_TRUE(first.finishes()) << qPrintable(first.errors());
+    EXPECT_EQ(first.windowClasses().count(QStringLiteral("InfoWindow")), 1);
+    EXPECT_FALSE(first.windowClasses().contains(QStringLiteral("QMessageBox")));
+    ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("25.2.0"), 1));
+    EXPECT_EQ(machine.launches(QStringLiteral("25.2.0")), QList<QStringList>{{b25}});
+}
+
+TEST(EndToEnd, AnIdleInstanceTakesALaterStartsDocuments)
+{
+    Machine machine;
+    machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    const QString a24 = machine.document(QStringLiteral("a24.ai"), QStringLiteral("24.0.0"));
+
+    Vornai idle(machine, {});
+    ASSERT_FALSE(idle.waitForWindow(QStringLiteral("IdleWindow")).isEmpty()) << qPrintable(idle.errors());
+
+    Vornai preferences(machine, {QStringLiteral("--preferences")});
+    ASSERT_TRUE(preferences.finishes()) << qPrintable(preferences.errors());
+    EXPECT_FALSE(idle.waitForWindow(QStringLiteral("PreferencesWindow")).isEmpty());
+
+    Vornai second(machine, {a24});
+    ASSERT_TRUE(second.finishes()) << qPrintable(second.errors());
+    ASSERT_TRUE(idle.finishes()) << qPrintable(idle.errors());  // its run ended, so it quit
+    ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+    EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{a24}});
+}
+
+TEST(EndToEnd, ASocketLeftByACrashedInstanceDoesNotBlock)
+{
+    Machine machine;
+    machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    const QString a24 = machine.document(QStringLiteral("a24.ai"), QStringLiteral("24.0.0"));
+
+    // A socket file that nobody listens on any more.
+    const QByteArray socketPath = QFile::encodeName(machine.dir("runtime") + QStringLiteral("/vornai.socket"));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFile::exists(QFile::decodeName(socketPath)));
+
+    Vornai vornai(machine, {a24});
+    ASSERT_TRUE(vornai.finishes()) << qPrintable(vornai.errors());
+    ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+    EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{a24}});
+}
+
+TEST(EndToEnd, ATooNewSystemShowsTheAlertAndQuits)
+{
+    Machine machine;
+    machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    machine.fakeSwVers("10.15.7");
+    const QString a24 = machine.document(QStringLiteral("a24.ai"), QStringLiteral("24.0.0"));
+
+    Vornai vornai(machine, {a24});
+    const QJsonObject alert = vornai.waitForWindow(QStringLiteral("QMessageBox"));
+    ASSERT_FALSE(alert.isEmpty()) << qPrintable(vornai.errors());
+    EXPECT_EQ(alert.value(QStringLiteral("text")).toString(),
+              QStringLiteral("The system requirement for Vorn Ai are up to macOS Mojave 10.14."));
+    vornai.send("click Quit");
+    ASSERT_TRUE(vornai.finishes()) << qPrintable(vornai.errors());
+    EXPECT_EQ(vornai.windowClasses().join(u','), QStringLiteral("QMessageBox"));
+    QThread::msleep(300);
+    EXPECT_TRUE(machine.launches(QStringLiteral("24.0.0")).isEmpty());
+    EXPECT_FALSE(QFile::exists(machine.settingsFile()));  // nothing read, nothing written
+}
+
+// Pictures of the shell's own windows for review, in English and Japanese.
+TEST(EndToEnd, ScreenshotsOfTheIdleWindowAndTheAboutPanel)
+{
+    const QString folder = qEnvironmentVariable("VORNAI_TEST_BUILD_DIR") + QStringLiteral("/screenshots");
+    if (qEnvironmentVariableIsEmpty("VORNAI_TEST_BUILD_DIR"))
+        GTEST_SKIP() << "no build folder";
+    QDir().mkpath(folder);
+    for (const char* language : {"en_US.UTF-8", "ja_JP.UTF-8"}) {
+        Machine machine;
+        Vornai vornai(machine, {}, QLatin1String(language));
+        ASSERT_FALSE(vornai.waitForWindow(QStringLiteral("IdleWindow")).isEmpty()) << qPrintable(vornai.errors());
+        const QString suffix = QLatin1String(language).left(2);
+        vornai.send("grab IdleWindow " + QFile::encodeName(folder + QStringLiteral("/shell-idle-") + suffix + QStringLiteral(".png")));
+        EXPECT_EQ(vornai.waitForAnswer(), QByteArray("grabbed"));
+        vornai.send("trigger AppAbout");
+        EXPECT_EQ(vornai.waitForAnswer(), QByteArray("triggered"));
+        ASSERT_FALSE(vornai.waitForWindow(QStringLiteral("AboutPanel")).isEmpty());
+        vornai.send("grab AboutPanel " + QFile::encodeName(folder + QStringLiteral("/shell-about-") + suffix + QStringLiteral(".png")));
+        EXPECT_EQ(vornai.waitForAnswer(), QByteArray("grabbed"));
+        vornai.send("trigger FileQuit");
+        EXPECT_EQ(vornai.waitForAnswer(), QByteArray("triggered"));
+        EXPECT_TRUE(vornai.finishes()) << qPrintable(vornai.errors());
+    }
+}
+
+TEST(EndToEnd, AnErrorInAnEventIsShownAndTheApplicationGoesOn)
+{
+    Machine machine;
+    Vornai vornai(machine, {});
+    ASSERT_FALSE(vornai.waitForWindow(QStringLiteral("IdleWindow")).isEmpty()) << qPrintable(vornai.errors());
+    vornai.send("throw the disk caught fire");
+    const QJsonObject alert = vornai.waitForWindow(QStringLiteral("QMessageBox"));
+    ASSERT_FALSE(alert.isEmpty());
+    EXPECT_EQ(alert.value(QStringLiteral("text")).toString(), QStringLiteral("An unexpected error occurred."));
+    EXPECT_EQ(alert.value(QStringLiteral("informativeText")).toString(), QStringLiteral("the disk caught fire"));
+    vornai.send("click OK");
+    vornai.send("trigger AppPreferences");  // still usable
+    EXPECT_FALSE(vornai.waitForWindow(QStringLiteral("PreferencesWindow")).isEmpty());
+    vornai.send("trigger FileQuit");
+    ASSERT_TRUE(vornai.finishes()) << qPrintable(vornai.errors());
+    EXPECT_TRUE(QFile::exists(machine.settingsFile()));  // and the preferences were saved
+}
+
+TEST(EndToEnd, TerminationQuitsLikeTheQuitCommand)
+{
+    Machine machine;
+    Vornai vornai(machine, {});
+    ASSERT_FALSE(vornai.waitForWindow(QStringLiteral("IdleWindow")).isEmpty()) << qPrintable(vornai.errors());
+    vornai.process.terminate();  // SIGTERM, as at log-out
+    ASSERT_TRUE(vornai.finishes()) << qPrintable(vornai.errors());
+    EXPECT_TRUE(QFile::exists(machine.settingsFile()));
+}
+
+TEST(EndToEnd, StartsAtTheSameMomentLoseNoDocument)
+{
+    Machine machine;
+    machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    machine.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
+    QList<QString> docs;
+    for (int i = 0; i < 4; ++i)
+        docs.append(machine.document(QStringLiteral("d%1.ai").arg(i), i % 2 ? QStringLiteral("24.0.0") : QStringLiteral("25.2.0")));
+    std::vector<std::unique_ptr<Vornai>> starts;
+    for (const QString& doc : docs)
+        starts.push_back(std::make_unique<Vornai>(machine, QStringList{doc}));
+    for (auto& start : starts)
+        ASSERT_TRUE(start->finishes()) << qPrintable(start->errors());
+
+    // Each document is started exactly once, in whichever run took it.
+    QStringList opened;
+    ASSERT_TRUE(waitFor([&] {
+        opened.clear();
+        for (const QString& version : {QStringLiteral("24.0.0"), QStringLiteral("25.2.0")})
+            for (const QStringList& launch : machine.launches(version))
+                opened += launch;
+        return opened.size() >= docs.size();
+    }, kTimeoutMs));
+    QThread::msleep(200);
+    opened.sort();
+    QStringList expected = docs;
+    expected.sort();
+    EXPECT_EQ(opened.join(u'\n'), expected.join(u'\n'));
+}
