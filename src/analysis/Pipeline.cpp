@@ -32,11 +32,9 @@ FileRef documentItem(const FileRef& given)
         return FileRef();
     FileRef item = given;
     if (item.isSymLink()) {
-        char* resolved = ::realpath(item.nativePath().constData(), nullptr);
-        if (!resolved)
+        item = item.resolved();
+        if (item.isNull())
             return FileRef();
-        item = FileRef(QByteArray(resolved));
-        std::free(resolved);
     }
     struct stat st;
     if (::stat(item.nativePath().constData(), &st) != 0)

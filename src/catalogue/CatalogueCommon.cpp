@@ -4,6 +4,8 @@
 #include "foundation/TextHelpers.h"
 #include "platform/Services.h"
 
+#include "foundation/FileRef.h"
+
 #include <QSet>
 #include <QStringList>
 
@@ -20,17 +22,9 @@ namespace catalogue_detail {
 
 namespace {
 
-// realpath(3) of a native path; empty when it cannot be resolved.
 QByteArray canonical(const QByteArray& path)
 {
-    if (path.isEmpty())
-        return {};
-    char* resolved = ::realpath(path.constData(), nullptr);
-    if (!resolved)
-        return {};
-    QByteArray result(resolved);
-    std::free(resolved);
-    return result;
+    return FileRef(path).resolved().nativePath();
 }
 
 // The folder that holds path ("/a/b/c" gives "/a/b", "/a" gives "/"); empty for "/" or a bare name.

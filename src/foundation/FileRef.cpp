@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace {
@@ -98,6 +99,18 @@ bool FileRef::isSymLink() const
 {
     struct stat st;
     return statItem(native_, &st, false) && S_ISLNK(st.st_mode);
+}
+
+FileRef FileRef::resolved() const
+{
+    if (native_.isEmpty())
+        return {};
+    char* path = ::realpath(native_.constData(), nullptr);
+    if (!path)
+        return {};
+    FileRef result{QByteArray(path)};
+    std::free(path);
+    return result;
 }
 
 qint64 FileRef::length() const

@@ -27,6 +27,9 @@ public:
     bool isDirectory() const;     // follows a link
     bool isRegularFile() const;   // follows a link
     bool isSymLink() const;
+    // The item with every link and "." or ".." in its path resolved (realpath); none when it
+    // cannot be resolved (missing, dangling link, loop).
+    FileRef resolved() const;
     qint64 length() const;        // -1 when it cannot be had
 
     // The path with every character special to a POSIX shell escaped by a backslash. For showing and

@@ -15,7 +15,7 @@
 #include "shell/IdleWindow.h"
 #include "shell/MainMenuBar.h"
 #include "shell/MyApplicationDelegate.h"
-#include "shell/RunDecision.h"
+#include "catalogue/RunDecision.h"
 #include "shell/ShellTexts.h"
 #include "shell/SystemVersion.h"
 #include "ui/infowindow/NotificationBubble.h"  // InfoWindow.h needs it complete
@@ -40,17 +40,6 @@ App* registered = nullptr;
 
 // How long "sw_vers -productVersion" may take before it counts as no answer.
 constexpr int kSystemVersionTimeoutMs = 5000;
-
-// The item an alias (symbolic link) stands for; none when it leads nowhere.
-FileRef resolveAlias(const FileRef& item)
-{
-    char* resolved = ::realpath(item.nativePath().constData(), nullptr);
-    if (!resolved)
-        return {};
-    FileRef target{QByteArray(resolved)};
-    std::free(resolved);
-    return target;
-}
 
 void showCaution(const ShellTexts::Alert& texts, bool bringToFront)
 {
@@ -382,7 +371,7 @@ void App::Event_OpenDocument(const QList<FileRef>& items)
             continue;
         FileRef item = element;
         if (item.isSymLink())
-            item = resolveAlias(item);
+            item = item.resolved();
         // Folders (packages are folders here) and anything else that is not a document file stay out.
         if (item.isNull() || !item.exists() || item.isDirectory() || item.isSymLink() || !item.isRegularFile())
             continue;

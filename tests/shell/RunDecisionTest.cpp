@@ -3,7 +3,7 @@
 #include "catalogue/IllustratorApp.h"
 #include "foundation/Localized.h"
 #include "foundation/forPlefs.h"
-#include "shell/RunDecision.h"
+#include "catalogue/RunDecision.h"
 
 #include <gtest/gtest.h>
 

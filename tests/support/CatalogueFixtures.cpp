@@ -1,5 +1,7 @@
 #include "CatalogueFixtures.h"
 
+#include "foundation/FileRef.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,12 +39,7 @@ void writeFile(const QByteArray& path, const QByteArray& bytes)
 
 QByteArray canonical(const QByteArray& path)
 {
-    char* resolved = ::realpath(path.constData(), nullptr);
-    if (!resolved)
-        return {};
-    QByteArray result(resolved);
-    std::free(resolved);
-    return result;
+    return FileRef(path).resolved().nativePath();
 }
 
 QByteArray readLink(const QByteArray& path)

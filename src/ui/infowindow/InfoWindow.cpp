@@ -3,6 +3,7 @@
 #include "analysis/FileInfo.h"
 #include "catalogue/IllustratorApp.h"
 #include "catalogue/PhotoshopApp.h"
+#include "catalogue/RunDecision.h"
 #include "foundation/Globals.h"
 #include "foundation/Localized.h"
 #include "foundation/MyGlobal.h"
@@ -58,22 +59,6 @@ InfoWindow::MoreInfoOpener& moreInfoOpener()
 {
     static InfoWindow::MoreInfoOpener opener;
     return opener;
-}
-
-bool isDefectVersion(const QString& created)
-{
-    static const char* const kDefects[] = {"22.0.0", "25.3.1", "21.0.0", "21.0.1", "21.0.2"};
-    for (const char* defect : kDefects) {
-        if (TextHelpers::sameText(created, QLatin1String(defect)))
-            return true;
-    }
-    return false;
-}
-
-// The major number of a version text: the text before the first "." read as a whole number.
-qint64 majorOf(const QString& version)
-{
-    return TextHelpers::truncatedNumber(TextHelpers::versionMajor(version));
 }
 
 bool isPhotoshop(const FileClass& record)
@@ -417,7 +402,7 @@ void InfoWindow::SetView(bool refresh)
 
     if (showAlertIcon) {
         QIcon badge;
-        if (isDefectVersion(record.Determine_Created))
+        if (RunDecision::isDefectVersion(record.Determine_Created))
             badge = GetIconImage::GetAlertStopIcon(kBadgeSize);
         else if (record.InfoWindowMode >= 1)
             badge = GetIconImage::GetAlertCautionIcon(kBadgeSize);
@@ -572,10 +557,10 @@ void InfoWindow::setListAppALLIllustrator(const QString& created)
     Listbox1->deleteAllRows();
     if (!theFileClass || !theFileClass->IsIllustratorFile)
         return;
-    const qint64 a = majorOf(created);
-    const qint64 s = majorOf(theFileClass->Determine_Saved);
+    const qint64 a = FileInfo::MajorNumber(created);
+    const qint64 s = FileInfo::MajorNumber(theFileClass->Determine_Saved);
     const IllustratorApp::AppClassPtr lowest = IllustratorApp::getMinimumVerAppClass();
-    const qint64 l = lowest ? majorOf(lowest->version) : 0;
+    const qint64 l = lowest ? FileInfo::MajorNumber(lowest->version) : 0;
     IllustratorApp::getAppALLRefresh();
     if (IllustratorApp::AppClassALL.isEmpty())
         return;
@@ -586,7 +571,7 @@ void InfoWindow::setListAppALLIllustrator(const QString& created)
     for (const IllustratorApp::AppClassPtr& app : std::as_const(IllustratorApp::AppClassALL)) {
         if (!app)
             continue;
-        const qint64 r = majorOf(app->version);
+        const qint64 r = FileInfo::MajorNumber(app->version);
         QString status;
         if (IllustratorApp::IsWillBootApp(app->appPackege))
             status = Localized::kWillBoot();

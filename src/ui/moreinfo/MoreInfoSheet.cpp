@@ -2,6 +2,7 @@
 
 #include "analysis/Evidence.h"
 #include "catalogue/IllustratorApp.h"
+#include "catalogue/RunDecision.h"
 #include "foundation/Localized.h"
 #include "foundation/MyGlobal.h"
 #include "foundation/TextHelpers.h"
@@ -30,16 +31,6 @@ namespace {
 constexpr int kMinWidth = 550;
 constexpr int kHeight = 433;
 constexpr int kMaxWidth = 32000;
-
-// Created versions with a known defect: such a record keeps the reason it was shown with.
-bool isDefectVersion(const QString& created)
-{
-    static const char* const versions[] = {"25.3.1", "22.0.0", "21.0.0", "21.0.1", "21.0.2"};
-    for (const char* v : versions)
-        if (TextHelpers::sameText(created, QLatin1String(v)))
-            return true;
-    return false;
-}
 
 // A compact push button, 18 points high, in the small font.
 QPushButton* compactButton(const QString& text, QWidget* parent)
@@ -210,16 +201,8 @@ void MoreInfoSheet::CreateControls()
     labelFileSize_->setGeometry(330, 260, 151, 20);
     locks_.add(labelFileSize_, L::Left | L::Top);
 
-    slider1_ = new QSlider(Qt::Horizontal, this);
-    slider1_->setObjectName(QStringLiteral("Slider1"));
+    slider1_ = MoreInfoUi::makeReadSizeSlider(this);
     slider1_->setGeometry(20, 393, 360, 23);
-    slider1_->setRange(100, 950);
-    slider1_->setValue(300);
-    slider1_->setSingleStep(10);
-    slider1_->setPageStep(50);
-    slider1_->setTracking(true);
-    slider1_->setTickPosition(QSlider::TicksBelow);
-    slider1_->setTickInterval(50);
     locks_.add(slider1_, L::Left | L::Top);
 
     progressWheel1_ = new ProgressWheel(this);
@@ -393,18 +376,8 @@ void MoreInfoSheet::PushButton1_Action()
     if (detecting_)
         return;
     if (fc) {
-        FileClass& r = *fc;
-        if (MyGlobal::isNotDetected(r.XMP_CreatorTool) || MyGlobal::isNotDetected(r.Creator2)
-            || MyGlobal::isNotDetected(r.AI8_CreatorVersion) || MyGlobal::isNotDetected(r.Creator1)) {
-            r.InfoWindowMode = 11;
-        } else if (r.IsIllustratorFile && !r.Determine_Created.isEmpty()) {
-            // A defect created version keeps the mode it was shown with; otherwise the opening
-            // rule decides again, queueing nothing.
-            if (!isDefectVersion(r.Determine_Created))
-                IllustratorApp::openWithSameApp(fc, true);
-        } else {
-            r.InfoWindowMode = r.IsIllustratorFile ? 5 : 10;
-        }
+        // The mode is decided again as the run decides it, queueing nothing.
+        RunDecision::decide(fc, true);
         if (iw) {
             iw->theFileClass = fc;
             iw->SetView(true);
@@ -416,7 +389,7 @@ void MoreInfoSheet::PushButton1_Action()
 void MoreInfoSheet::setSlider(int n)
 {
     slider1_->setValue(n);
-    checkBoxSizeLimit_->setText(Localized::kLabel_LimitingReadSize() + QString::number(n) + QStringLiteral(" MB"));
+    checkBoxSizeLimit_->setText(MoreInfoUi::readSizeCaption(n));
 }
 
 void MoreInfoSheet::Slider1_ValueChanged()

@@ -4,6 +4,9 @@
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPushButton>
+#include <QSlider>
+
+#include "foundation/Localized.h"
 #include <cmath>
 
 namespace MoreInfoUi {
@@ -30,6 +33,25 @@ QFont systemFont(int pixelSize)
 QFont smallSystemFont()
 {
     return systemFont(11);
+}
+
+QSlider* makeReadSizeSlider(QWidget* parent)
+{
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    slider->setObjectName(QStringLiteral("Slider1"));
+    slider->setRange(100, 950);
+    slider->setValue(300);
+    slider->setSingleStep(10);
+    slider->setPageStep(50);
+    slider->setTracking(true);
+    slider->setTickPosition(QSlider::TicksBelow);
+    slider->setTickInterval(50);
+    return slider;
+}
+
+QString readSizeCaption(int megabytes)
+{
+    return Localized::kLabel_LimitingReadSize() + QString::number(megabytes) + QStringLiteral(" MB");
 }
 
 void fitButtonText(QPushButton* button, int minPixelSize)

@@ -4,6 +4,8 @@
 #include <QString>
 
 class QPushButton;
+class QSlider;
+class QWidget;
 
 // Small pieces the sheet and the preferences window share: their fonts and number formats.
 namespace MoreInfoUi {
@@ -18,6 +20,11 @@ QFont smallSystemFont();
 // Makes the button's font smaller, down to minPixelSize, until its caption fits its width (the
 // compact buttons are narrow for some translations).
 void fitButtonText(QPushButton* button, int minPixelSize = 9);
+
+// The read-size slider both windows show (100 to 950 MB in steps of 10, pages of 50, reporting
+// while the thumb is dragged), and the caption of the read-size check box beside it.
+QSlider* makeReadSizeSlider(QWidget* parent);
+QString readSizeCaption(int megabytes);
 
 // A step time in whole microseconds with thousands grouped ("12,345"). A step that ran always gets
 // a number, "0" for one under half a microsecond: an empty cell means the step did not run.

@@ -113,16 +113,8 @@ void PreferencesWindow::CreateControls()
     checkBoxSizeLimit_->setGeometry(26, 167, 560, 20);
     checkBoxSizeLimit_->setChecked(true);
 
-    slider1_ = new QSlider(Qt::Horizontal, this);
-    slider1_->setObjectName(QStringLiteral("Slider1"));
+    slider1_ = MoreInfoUi::makeReadSizeSlider(this);
     slider1_->setGeometry(26, 197, 360, 23);
-    slider1_->setRange(100, 950);
-    slider1_->setValue(300);
-    slider1_->setSingleStep(10);
-    slider1_->setPageStep(50);
-    slider1_->setTracking(true);
-    slider1_->setTickPosition(QSlider::TicksBelow);
-    slider1_->setTickInterval(50);
 
     // Bound only now, so the values set above raise no handler.
     for (ConditionsRadioButton* radio : radio_) {
@@ -155,7 +147,7 @@ void PreferencesWindow::Event_Open()
 void PreferencesWindow::setSlider(int n)
 {
     slider1_->setValue(n);
-    checkBoxSizeLimit_->setText(Localized::kLabel_LimitingReadSize() + QString::number(n) + QStringLiteral(" MB"));
+    checkBoxSizeLimit_->setText(MoreInfoUi::readSizeCaption(n));
 }
 
 void PreferencesWindow::ConditionsRadioButton_Action(ConditionsRadioButton* element)

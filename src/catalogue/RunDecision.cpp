@@ -1,7 +1,8 @@
-#include "shell/RunDecision.h"
+#include "catalogue/RunDecision.h"
 
 #include "catalogue/IllustratorApp.h"
 #include "foundation/MyGlobal.h"
+#include "foundation/TextHelpers.h"
 
 namespace RunDecision {
 
@@ -9,7 +10,7 @@ bool isDefectVersion(const QString& createdVersion)
 {
     static const char* const defects[] = {"25.3.1", "22.0.0", "21.0.0", "21.0.1", "21.0.2"};
     for (const char* defect : defects)
-        if (createdVersion == QLatin1String(defect))
+        if (TextHelpers::sameText(createdVersion, QLatin1String(defect)))
             return true;
     return false;
 }
@@ -20,7 +21,7 @@ bool holdsNotDetectedMarker(const FileClass& record)
         || MyGlobal::isNotDetected(record.AI8_CreatorVersion) || MyGlobal::isNotDetected(record.Creator1);
 }
 
-Decision decide(const FileClassPtr& record)
+Decision decide(const FileClassPtr& record, bool checkOnly)
 {
     if (holdsNotDetectedMarker(*record)) {
         record->InfoWindowMode = 11;
@@ -30,7 +31,7 @@ Decision decide(const FileClassPtr& record)
         // A defect version is shown without a decision: the mode stays as the analysis left it.
         if (isDefectVersion(record->Determine_Created))
             return {true, true};
-        if (IllustratorApp::openWithSameApp(record, false))
+        if (IllustratorApp::openWithSameApp(record, checkOnly))
             return {false, true};
         return {true, true};
     }
