@@ -91,6 +91,13 @@ QString copyFile(const FileRef& source1, const FileRef& destination1, const File
     // Both copies are written beside their destinations first and put in place only when both are
     // complete, so that a failure never leaves one old and one new file, nor a half-written one.
     QString reason;
+    // A file cannot be renamed onto a folder: found only at the second rename, the first would
+    // already be replaced.
+    for (const FileRef* destination : {&destination1, &destination2}) {
+        struct stat st;
+        if (!destination->isNull() && ::lstat(destination->nativePath().constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            return QStringLiteral("Cannot replace %1: %2").arg(destination->path(), systemError(EISDIR));
+    }
     const FileRef temporary1 = copyToTemporary(source1, destination1, &reason);
     if (temporary1.isNull())
         return reason;

@@ -19,10 +19,6 @@ void AppQuit();
 // when control returns to its event loop), so work that must not happen after a quit checks this.
 bool quitRequested();
 void resetQuitRequested();  // tests
-// True once AppQuit has asked to quit in this run: work that would start something after a quit
-// (the shell's run, the info window) checks it. resetQuitRequested() is for tests.
-bool quitRequested();
-void resetQuitRequested();
 
 // Makes the own process the frontmost application.
 void SetFrontMyself();

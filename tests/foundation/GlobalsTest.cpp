@@ -192,6 +192,15 @@ TEST_F(Copy, CopyFileReplacesBothOrNeither)
     answer = copyFile(ref(at("ill/ai.icns")), ref(at("gone/a.icns")), ref(at("ill/eps.icns")), ref(at("own/b.icns")));
     EXPECT_FALSE(answer.isEmpty());
 
+    // The second destination cannot be replaced (a folder stands there): the first keeps its old bytes.
+    QDir().mkpath(at("own/blocked.icns"));
+    answer = copyFile(ref(at("ill/ai.icns")), ref(at("own/ai_ai_primary.icns")), ref(at("ill/eps.icns")),
+                      ref(at("own/blocked.icns")));
+    EXPECT_FALSE(answer.isEmpty());
+    EXPECT_EQ(readFile(at("own/ai_ai_primary.icns")), "old ai");
+    EXPECT_EQ(QDir(at("own")).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    QDir().rmdir(at("own/blocked.icns"));
+
     answer = copyFile(ref(at("ill/ai.icns")), ref(at("own/ai_ai_primary.icns")), ref(at("ill/eps.icns")),
                       ref(at("own/ai_eps.icns")));
     EXPECT_EQ(answer, QString());

@@ -113,6 +113,12 @@ TEST_F(Prefs, VersionsSevenAndEightResetTheLimitAndKeepTheOptionsPanel)
         EXPECT_EQ(pLimitSizeMB, 300);
         EXPECT_TRUE(pUseLimitSize);
         EXPECT_FALSE(pIsShowOption);  // the stored True is not read
+
+        // Nor is it set: the panel's state stays what it was.
+        fakes.settings.setRaw("IsShowOption", "false");
+        pIsShowOption = true;
+        UserDefaultsRead();
+        EXPECT_TRUE(pIsShowOption);
     }
 }
 
@@ -177,21 +183,51 @@ TEST_F(Prefs, WriteStoresAllThirteenKeysWithVersionNineAndTheRunningBuild)
 
     pAppIconVersion = "28.0";
     pInfoWindowWidth = 600;
+    pMoreInfoSheetWidth = 650;
+    pConditionsForOpeningAiFile = 1;
+    // Each Boolean differs from its neighbours, so that one written under another's key shows.
+    pAllowOpeningInHigherVersion = true;
+    pAllowedToOpenInLowerVersion = false;
+    pActivateTheQuitButton = true;
+    pIsShowOption = false;
     pLimitSizeMB = 700;
     pUseLimitSize = false;
     pSaveLog = true;
     UserDefaultsWrite();
 
-    EXPECT_EQ(fakes.settings.values.size(), 13);
-    EXPECT_EQ(fakes.settings.values.value("Prefs Ver"), "9");
-    EXPECT_EQ(fakes.settings.values.value("NonReleaseVersion"), QString::number(VORNAI_BUILD_NUMBER));
+    const QHash<QString, QString> expected{
+        {"Prefs Ver", "9"},
+        {"NonReleaseVersion", QString::number(VORNAI_BUILD_NUMBER)},
+        {"AppIconVersion", "28.0"},
+        {"InfoWindowWidth", "600"},
+        {"MoreInfoSheetWidth", "650"},
+        {"ConditionsForOpeningAiFile", "1"},
+        {"AllowOpeningInHigherVersion", "true"},
+        {"AllowedToOpenInLowerVersion", "false"},
+        {"ActivateTheQuitButton", "true"},
+        {"IsShowOption", "false"},
+        {"LimitValueMB", "700"},
+        {"UseLimitSize", "false"},
+        {"saveLog", "true"},
+    };
+    EXPECT_EQ(fakes.settings.values, expected);
     EXPECT_EQ(pNonReleaseVersion, 40);  // the global keeps what was read at start
-    EXPECT_EQ(fakes.settings.values.value("AppIconVersion"), "28.0");
-    EXPECT_EQ(fakes.settings.values.value("InfoWindowWidth"), "600");
-    EXPECT_EQ(fakes.settings.values.value("LimitValueMB"), "700");
-    EXPECT_EQ(fakes.settings.values.value("UseLimitSize"), "false");
-    EXPECT_EQ(fakes.settings.values.value("saveLog"), "true");
     EXPECT_EQ(fakes.settings.synchronizeCount, 1);
+
+    // And the other way round for the Booleans.
+    pAllowOpeningInHigherVersion = false;
+    pAllowedToOpenInLowerVersion = true;
+    pActivateTheQuitButton = false;
+    pIsShowOption = true;
+    pUseLimitSize = true;
+    pSaveLog = false;
+    UserDefaultsWrite();
+    EXPECT_EQ(fakes.settings.values.value("AllowOpeningInHigherVersion"), "false");
+    EXPECT_EQ(fakes.settings.values.value("AllowedToOpenInLowerVersion"), "true");
+    EXPECT_EQ(fakes.settings.values.value("ActivateTheQuitButton"), "false");
+    EXPECT_EQ(fakes.settings.values.value("IsShowOption"), "true");
+    EXPECT_EQ(fakes.settings.values.value("UseLimitSize"), "true");
+    EXPECT_EQ(fakes.settings.values.value("saveLog"), "false");
 }
 
 TEST_F(Prefs, RemovalThenWriteGivesACompleteSetOfInitialValues)
