@@ -2,6 +2,7 @@
 
 #include "foundation/Localized.h"
 #include "foundation/TextHelpers.h"
+#include "platform/InfoPlist.h"
 #include "platform/Services.h"
 
 #include "foundation/FileRef.h"
@@ -11,12 +12,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
-#include <plist/plist.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace catalogue_detail {
 
@@ -37,46 +39,6 @@ QByteArray parentOf(const QByteArray& path)
     if (slash < 0 || end <= 1)
         return {};
     return slash == 0 ? QByteArray("/") : path.left(slash);
-}
-
-// Reads a whole regular file of at most maxBytes; false for anything else.
-bool readRegularFile(const QByteArray& path, qint64 maxBytes, QByteArray* out)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes;
-    if (ok) {
-        out->resize(static_cast<qsizetype>(st.st_size));
-        qsizetype done = 0;
-        while (done < out->size()) {
-            const ssize_t n = ::read(fd, out->data() + done, static_cast<size_t>(out->size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        out->truncate(done);
-    }
-    ::close(fd);
-    return ok;
-}
-
-// The string under key; nothing when the key is missing or holds something else.
-std::optional<QString> dictString(plist_t dict, const char* key)
-{
-    plist_t item = plist_dict_get_item(dict, key);
-    if (!item || plist_get_node_type(item) != PLIST_STRING)
-        return std::nullopt;
-    char* value = nullptr;
-    plist_get_string_val(item, &value);
-    if (!value)
-        return std::nullopt;
-    QString text = QString::fromUtf8(value);
-    std::free(value);
-    return text;
 }
 
 // A field of a version read as a whole number: its leading digits, 0 without any. Compared as digit
@@ -133,26 +95,21 @@ FileRef applicationsRoot()
     return FileRef(paths->applicationsRoot());
 }
 
-QString readBundleVersion(const FileRef& bundle)
+QString readBundleVersion(const FileRef& bundle, bool emptyIsMissing)
 {
     if (bundle.isNull())
         return {};
     const FileRef info = bundle.child(QByteArrayLiteral("Contents")).child(QByteArrayLiteral("Info.plist"));
-    QByteArray bytes;
-    if (!readRegularFile(info.nativePath(), kMaxInfoPlistBytes, &bytes) || bytes.isEmpty())
+    const std::optional<platform::InfoPlist> plist = platform::InfoPlist::read(info.nativePath());
+    if (!plist)
         return {};
-    plist_t root = nullptr;
-    plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
-    if (!root)
+    const auto usable = [&](const std::optional<QByteArray>& v) { return v && !(emptyIsMissing && v->isEmpty()); };
+    std::optional<QByteArray> version = plist->string("Adobe Product Version");
+    if (!usable(version))
+        version = plist->string("CFBundleVersion");
+    if (!usable(version))
         return {};
-    std::optional<QString> version;
-    if (plist_get_node_type(root) == PLIST_DICT) {
-        version = dictString(root, "Adobe Product Version");
-        if (!version)
-            version = dictString(root, "CFBundleVersion");
-    }
-    plist_free(root);
-    return version.value_or(QString());
+    return QString::fromUtf8(*version);
 }
 
 bool versionLess(const QString& a, const QString& b)
@@ -201,19 +158,51 @@ QIcon smallIcon(const FileRef& bundle)
     return icons->iconForFile(bundle.nativePath(), 16);
 }
 
+QString launchFailureText(const platform::LaunchResult& result, bool ja)
+{
+    using Failure = platform::LaunchResult::Failure;
+    switch (result.failure) {
+    case Failure::NoProgram:
+        return ja ? QStringLiteral("アプリケーションの Info.plist に起動するプログラムがありません。")
+                  : QStringLiteral("The application's Info.plist names no program to start.");
+    case Failure::InvalidProgram:
+        return ja ? QStringLiteral("アプリケーションの Info.plist のプログラム名が不正です。")
+                  : QStringLiteral("The application's Info.plist names an invalid program.");
+    case Failure::ProgramMissing:
+        return ja ? QStringLiteral("アプリケーションのプログラムが見つかりません。")
+                  : QStringLiteral("The application's program was not found.");
+    case Failure::NotExecutable:
+        return ja ? QStringLiteral("アプリケーションのプログラムを実行できません。")
+                  : QStringLiteral("The application's program may not be executed.");
+    case Failure::StartFailed:
+    case Failure::None:
+        break;
+    }
+    return (ja ? QStringLiteral("アプリケーションを起動できませんでした: ") : QStringLiteral("The application could not be started: "))
+        + result.detail;
+}
+
 platform::LaunchResult launch(const FileRef& bundle, const QList<QByteArray>& paths)
 {
     if (paths.isEmpty())
-        return {true, {}};
+        return platform::LaunchResult::started();
     const bool ja = LocalizedCatalogue::isJapanese();
-    if (bundle.isNull() || !bundle.exists())
-        return {false, ja ? QStringLiteral("アプリケーションが見つかりません。")
-                          : QStringLiteral("The application can no longer be found.")};
+    platform::LaunchResult refused;
+    if (bundle.isNull() || !bundle.exists()) {
+        refused.error = ja ? QStringLiteral("アプリケーションが見つかりません。")
+                           : QStringLiteral("The application can no longer be found.");
+        return refused;
+    }
     platform::Launcher* launcher = platform::services().launcher;
-    if (!launcher)
-        return {false, ja ? QStringLiteral("アプリケーションを起動する手段がありません。")
-                          : QStringLiteral("Applications cannot be started here.")};
-    return launcher->openDocuments(bundle.nativePath(), paths);
+    if (!launcher) {
+        refused.error = ja ? QStringLiteral("アプリケーションを起動する手段がありません。")
+                           : QStringLiteral("Applications cannot be started here.");
+        return refused;
+    }
+    platform::LaunchResult result = launcher->openDocuments(bundle.nativePath(), paths);
+    if (!result.ok && result.error.isEmpty())
+        result.error = launchFailureText(result, ja);
+    return result;
 }
 
 } // namespace catalogue_detail

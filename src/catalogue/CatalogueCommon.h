@@ -14,9 +14,6 @@
 // Info.plist, the version order, the running test, icons and the start of a bundle.
 namespace catalogue_detail {
 
-// Info.plist files larger than this are not read (real ones are a few kilobytes).
-inline constexpr qint64 kMaxInfoPlistBytes = 4 * 1024 * 1024;
-
 // The entries of a folder, sorted by name bytes so that every machine scans in the same order.
 // Empty when the folder cannot be read.
 QList<FileRef> listFolder(const FileRef& folder);
@@ -25,8 +22,10 @@ QList<FileRef> listFolder(const FileRef& folder);
 FileRef applicationsRoot();
 
 // The top-level string of BUNDLE/Contents/Info.plist under "Adobe Product Version", else under
-// "CFBundleVersion", else empty. Only a regular file up to kMaxInfoPlistBytes is read.
-QString readBundleVersion(const FileRef& bundle);
+// "CFBundleVersion", else empty. Only what platform::InfoPlist reads counts. With
+// emptyIsMissing, a key holding the empty string counts as missing (Illustrator's reader wants a
+// value of at least one character; Photoshop's takes any string).
+QString readBundleVersion(const FileRef& bundle, bool emptyIsMissing = false);
 
 // The catalogue order: the version read as one decimal number, ties broken field by field as
 // whole numbers (a missing or non-numeric field counts 0).

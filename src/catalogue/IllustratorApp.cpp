@@ -69,7 +69,7 @@ void getAppALL()
 
 QString getAppFullVersion(const FileRef& bundle)
 {
-    return readBundleVersion(bundle);
+    return readBundleVersion(bundle, true);
 }
 
 QString MachStr(const QString& text, const QString& pattern, int start, bool caseSensitive)

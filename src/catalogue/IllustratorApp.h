@@ -48,7 +48,7 @@ extern QString LogText;
 void getAppALL();
 
 // The bundle's version from Contents/Info.plist (XML or binary): the top-level string
-// "Adobe Product Version", else "CFBundleVersion", else empty. Only a regular file of sane size
+// "Adobe Product Version", else "CFBundleVersion", else empty; an empty string counts as missing. Only a regular file of sane size
 // is read; anything else gives the empty text.
 QString getAppFullVersion(const FileRef& bundle);
 

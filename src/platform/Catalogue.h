@@ -26,8 +26,25 @@ public:
 };
 
 struct LaunchResult {
+    enum class Failure {
+        None,
+        NoProgram,       // the bundle's Info.plist names no program to start
+        InvalidProgram,  // it names something that is not one file of the bundle
+        ProgramMissing,  // the program is not there
+        NotExecutable,   // the program may not be run
+        StartFailed,     // the system refused to start it (detail says why)
+    };
     bool ok = false;
-    QString error;  // why it failed, for the user
+    Failure failure = Failure::None;
+    QString detail;  // the system's own words, where it gave any
+    QString error;   // why it failed, in the user's language (the catalogue words it)
+
+    static LaunchResult started()
+    {
+        LaunchResult result;
+        result.ok = true;
+        return result;
+    }
 };
 
 class Launcher {

@@ -464,7 +464,8 @@ void App::launchQueuedVersions()
         try {
             result = IllustratorApp::OpenWith(entry->appPackege, entry->OpenFilePaths);
         } catch (const std::exception& error) {
-            result = {false, describe(error)};
+            result = {};
+            result.error = describe(error);
         }
         if (!result.ok) {
             const QString folder = entry->appPackege.parent().name();

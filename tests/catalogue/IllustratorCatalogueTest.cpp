@@ -1,4 +1,6 @@
 #include "CatalogueTestSupport.h"
+#include "catalogue/CatalogueCommon.h"
+#include "platform/InfoPlist.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,7 +146,9 @@ TEST_F(IllustratorCatalogue, VersionReaderTable)
          xmlHead + "<key>Adobe Product Version</key><integer>25</integer>"
                    "<key>CFBundleVersion</key><string>25.1</string></dict></plist>",
          "25.1"},
-        {"empty product version string", makePlist({{"Adobe Product Version", ""}, {"CFBundleVersion", "9"}}), ""},
+        // The value must hold at least one character: an empty one counts as missing.
+        {"empty product version string", makePlist({{"Adobe Product Version", ""}, {"CFBundleVersion", "9"}}), "9"},
+        {"both strings empty", makePlist({{"Adobe Product Version", ""}, {"CFBundleVersion", ""}}), ""},
         {"nested key only",
          xmlHead + "<key>Sub</key><dict><key>CFBundleVersion</key><string>1.0</string></dict></dict></plist>", ""},
         {"top level array", "<?xml version=\"1.0\"?><plist><array><string>25.0</string></array></plist>", ""},
@@ -175,6 +179,34 @@ TEST_F(IllustratorCatalogue, VersionReaderReadsOnlyRegularFiles)
     EXPECT_EQ(IllustratorApp::getAppFullVersion(FileRef(bundle)), "");
     EXPECT_EQ(IllustratorApp::getAppFullVersion(FileRef()), "");
     EXPECT_EQ(IllustratorApp::getAppFullVersion(FileRef(root.path() + "/gone.app")), "");
+}
+
+TEST_F(IllustratorCatalogue, InfoPlistsTooDeepOrTooSharedAreNotParsed)
+{
+    const PlistKeys keys{{"CFBundleVersion", "25.0"}};
+    const QByteArray bundle = root.addIllustrator("Adobe Illustrator X", "1.0");
+    const QByteArray photoshop = root.addPhotoshop("Adobe Photoshop X", "Adobe Photoshop X.app", "1.0");
+    auto versions = [&](const QByteArray& bytes) {
+        writeInfoPlist(bundle, bytes);
+        writeInfoPlist(photoshop, bytes);
+        return IllustratorApp::getAppFullVersion(FileRef(bundle)) + QLatin1Char('|')
+               + PhotoshopApp::getAppFullVersion(FileRef(photoshop));
+    };
+    // Nesting and values as real files have them are read.
+    EXPECT_EQ(versions(makeNestedXmlPlist(keys, 20)), "25.0|25.0");
+    EXPECT_EQ(versions(makeNestedBinaryPlist(keys, 20)), "25.0|25.0");
+    // A writer may refer to one container more than once; a little of that is harmless.
+    EXPECT_EQ(versions(makeNestedBinaryPlist(keys, 6, 2)), "25.0|25.0");
+    // Nested deep enough to overflow the stack of a recursive parser (well under the size cap).
+    const QByteArray deepXml = makeNestedXmlPlist(keys, 200000);
+    ASSERT_LT(deepXml.size(), platform::InfoPlist::kMaxBytes);
+    EXPECT_EQ(versions(deepXml), "|");
+    EXPECT_EQ(versions(makeNestedBinaryPlist(keys, 100000)), "|");
+    // A few hundred bytes whose arrays each refer twice to the next: 2^20 copies for a parser that
+    // copies what it meets, and a few more levels exhaust memory.
+    const QByteArray shared = makeNestedBinaryPlist(keys, 20, 2);
+    ASSERT_LT(shared.size(), 1000);
+    EXPECT_EQ(versions(shared), "|");
 }
 
 // Installed versions (in scan order) and what the catalogue makes of them.

@@ -180,27 +180,50 @@ TEST_F(LinuxCatalogue, DocumentsReachTheApplicationByteForByte)
         EXPECT_FALSE(fileExists(mark + QByteArray::number(i))) << i;
 }
 
+TEST(LinuxLauncherTest, ExecutableIsReadFromNestedPlists)
+{
+    CatalogueFixtures::AppRoot root;
+    ASSERT_TRUE(root.isValid());
+    const QByteArray bundle = root.addBundle("Adobe Illustrator X", "Adobe Illustrator.app", {});
+    const QByteArray exe = installScript(bundle, "app", "exit 0\n");
+    for (const QByteArray& plist : {makeNestedXmlPlist({{"CFBundleExecutable", "app"}}, 20),
+                                    makeNestedBinaryPlist({{"CFBundleExecutable", "app"}}, 20)}) {
+        writeInfoPlist(bundle, plist);
+        platform::LaunchResult::Failure failure = platform::LaunchResult::Failure::None;
+        EXPECT_EQ(LinuxLauncher::bundleExecutable(bundle, &failure), exe) << int(failure);
+    }
+}
+
 struct LaunchFailure {
     const char* name;
     QByteArray plist;            // empty: no Info.plist
     QByteArray exeName;          // file made in Contents/MacOS, empty for none
     QByteArray exeContent;       // empty with a name: a folder
     mode_t mode;
+    platform::LaunchResult::Failure expected;
 };
 
 TEST_F(LinuxCatalogue, FailedStartsAreReported)
 {
     const QByteArray mark = root.path() + "/ran";
+    using F = platform::LaunchResult::Failure;
     const QList<LaunchFailure> cases = {
-        {"no Info.plist", "", "app", "#!/bin/sh\ntouch " + mark + "\n", 0755},
-        {"no executable key", makePlist({{"CFBundleVersion", "1"}}), "app", "#!/bin/sh\ntouch " + mark + "\n", 0755},
-        {"key names a path out of the bundle", makePlist({{"CFBundleExecutable", "../../../../bin/sh"}}), "", "", 0},
-        {"key names the folder itself", makePlist({{"CFBundleExecutable", ".."}}), "", "", 0},
-        {"executable missing", makePlist({{"CFBundleExecutable", "app"}}), "", "", 0},
-        {"not executable", makePlist({{"CFBundleExecutable", "app"}}), "app", "#!/bin/sh\ntouch " + mark + "\n", 0644},
-        {"a folder", makePlist({{"CFBundleExecutable", "app"}}), "app", "", 0755},
+        {"no Info.plist", "", "app", "#!/bin/sh\ntouch " + mark + "\n", 0755, F::NoProgram},
+        {"no executable key", makePlist({{"CFBundleVersion", "1"}}), "app", "#!/bin/sh\ntouch " + mark + "\n", 0755,
+         F::NoProgram},
+        {"key names a path out of the bundle", makePlist({{"CFBundleExecutable", "../../../../bin/sh"}}), "", "", 0,
+         F::InvalidProgram},
+        {"key names the folder itself", makePlist({{"CFBundleExecutable", ".."}}), "", "", 0, F::InvalidProgram},
+        {"executable missing", makePlist({{"CFBundleExecutable", "app"}}), "", "", 0, F::ProgramMissing},
+        {"not executable", makePlist({{"CFBundleExecutable", "app"}}), "app", "#!/bin/sh\ntouch " + mark + "\n", 0644,
+         F::NotExecutable},
+        {"a folder", makePlist({{"CFBundleExecutable", "app"}}), "app", "", 0755, F::ProgramMissing},
         {"not a program the system can run", makePlist({{"CFBundleExecutable", "app"}}), "app",
-         "garbage without an interpreter line\n", 0755},
+         "garbage without an interpreter line\n", 0755, F::StartFailed},
+        {"Info.plist too deep to parse", makeNestedBinaryPlist({{"CFBundleExecutable", "app"}}, 100000), "app",
+         "#!/bin/sh\ntouch " + mark + "\n", 0755, F::NoProgram},
+        {"Info.plist sharing its arrays", makeNestedBinaryPlist({{"CFBundleExecutable", "app"}}, 20, 2), "app",
+         "#!/bin/sh\ntouch " + mark + "\n", 0755, F::NoProgram},
     };
     int n = 0;
     for (const LaunchFailure& c : cases) {
@@ -222,9 +245,12 @@ TEST_F(LinuxCatalogue, FailedStartsAreReported)
         }
         const platform::LaunchResult r = launcher.openDocuments(bundle, {"/docs/a.ai"});
         EXPECT_FALSE(r.ok) << c.name;
-        EXPECT_FALSE(r.error.isEmpty()) << c.name;
+        EXPECT_EQ(r.failure, c.expected) << c.name;
+        if (c.expected == F::StartFailed) {
+            EXPECT_FALSE(r.detail.isEmpty()) << c.name;
+        }
     }
-    EXPECT_FALSE(launcher.openDocuments(root.path() + "/gone.app", {"/docs/a.ai"}).ok);
+    EXPECT_EQ(launcher.openDocuments(root.path() + "/gone.app", {"/docs/a.ai"}).failure, F::NoProgram);
     QThread::msleep(100);
     EXPECT_FALSE(fileExists(mark));
     int status = 0;

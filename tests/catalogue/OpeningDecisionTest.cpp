@@ -152,10 +152,17 @@ TEST_F(OpeningDecision, OpenWithReportsWhatCannotStart)
     EXPECT_TRUE(IllustratorApp::OpenWith(bundle, {}).ok);
     EXPECT_TRUE(fake.launcher.calls.isEmpty());
 
-    fake.launcher.result = {false, QStringLiteral("exec failed")};
+    // The launcher says what went wrong; the catalogue words it for the user.
+    fake.launcher.result = {};
+    fake.launcher.result.failure = platform::LaunchResult::Failure::StartFailed;
+    fake.launcher.result.detail = QStringLiteral("exec failed");
     const platform::LaunchResult failed = IllustratorApp::OpenWith(bundle, {"/docs/a.ai"});
     EXPECT_FALSE(failed.ok);
-    EXPECT_EQ(failed.error, "exec failed");
+    EXPECT_EQ(failed.error, "The application could not be started: exec failed");
+    fake.launcher.result = {};
+    fake.launcher.result.failure = platform::LaunchResult::Failure::NotExecutable;
+    EXPECT_EQ(IllustratorApp::OpenWith(bundle, {"/docs/a.ai"}).error,
+              "The application's program may not be executed.");
 
     // A bundle that has gone, or none: not started, with a reason for the user.
     for (const FileRef& gone : {FileRef(root.path() + "/gone.app"), FileRef()}) {

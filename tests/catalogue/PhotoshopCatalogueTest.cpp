@@ -72,6 +72,9 @@ TEST_F(PhotoshopCatalogue, VersionReaderPrefersProductVersion)
     const QByteArray b = root.addBundle("Adobe Photoshop 2021", "Adobe Photoshop 2021.app",
                                         {{"CFBundleVersion", "22.0.0.35"}, {"Adobe Product Version", "22.0"}});
     EXPECT_EQ(PhotoshopApp::getAppFullVersion(FileRef(b)), "22.0");
+    // Any string counts here, an empty one too (the Illustrator reader passes over an empty one).
+    writeInfoPlist(b, makePlist({{"Adobe Product Version", ""}, {"CFBundleVersion", "22.0.0.35"}}));
+    EXPECT_EQ(PhotoshopApp::getAppFullVersion(FileRef(b)), "");
     writeInfoPlist(b, makePlist({{"CFBundleName", "Photoshop"}}));
     EXPECT_EQ(PhotoshopApp::getAppFullVersion(FileRef(b)), "");
     EXPECT_EQ(PhotoshopApp::getAppFullVersion(FileRef()), "");

@@ -205,8 +205,10 @@ TEST(OpenFromWindow, PhotoshopDocumentOpensAtOnceAndAFailedStartIsShown)
         const QByteArray ps = env.addPhotoshop(QStringLiteral("Adobe Photoshop 2021"), QStringLiteral("22.0.0"));
         env.rescan();
         env.setRunning(ps, true);
-        if (fails)
-            env.launcher.result = {false, QStringLiteral("No permission to start it.")};
+        if (fails) {
+            env.launcher.result.ok = false;
+            env.launcher.result.failure = platform::LaunchResult::Failure::NotExecutable;
+        }
         auto record = env.photoshopDocument();
         auto window = env.open(record);
         clickOpen(window.get());
@@ -218,7 +220,8 @@ TEST(OpenFromWindow, PhotoshopDocumentOpensAtOnceAndAFailedStartIsShown)
         if (fails) {
             ASSERT_EQ(env.fakes.alerts.alerts.size(), 1);
             EXPECT_TRUE(env.fakes.alerts.alerts.first().message.contains(QStringLiteral("Adobe Photoshop 2021.app")));
-            EXPECT_EQ(env.fakes.alerts.alerts.first().explanation, QStringLiteral("No permission to start it."));
+            EXPECT_EQ(env.fakes.alerts.alerts.first().explanation,
+                      QStringLiteral("The application's program may not be executed."));
         } else {
             EXPECT_TRUE(env.fakes.alerts.alerts.isEmpty());
         }

@@ -294,4 +294,24 @@ TEST(VersionList, OptionsTakeEffectAtOnce)
     EXPECT_TRUE(control<QPushButton>(window.get(), "OpenButton")->isDefault());
 }
 
+TEST(VersionList, SavedVersionOptionTakesEffectAtOnce)
+{
+    InfoWindowEnv env;
+    for (const char* version : {"21.0.0", "22.0.0", "23.0.0", "24.0.0"})
+        env.addIllustrator(QString::fromUtf8(version));
+    env.rescan();
+    auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0"), QStringLiteral("22.0.0")));
+    myListBox* list = listOf(window.get());
+    ASSERT_EQ(openableRows(list), (QList<bool>{false, false, false, true}));
+
+    control<QCheckBox>(window.get(), "CheckBox2")->setChecked(true);
+    EXPECT_TRUE(forPlefs::pAllowedToOpenInLowerVersion);
+    EXPECT_EQ(openableRows(list), (QList<bool>{false, true, true, true}));
+    EXPECT_FALSE(drawnGrey(list, 1));
+
+    control<QCheckBox>(window.get(), "CheckBox2")->setChecked(false);
+    EXPECT_FALSE(forPlefs::pAllowedToOpenInLowerVersion);
+    EXPECT_EQ(openableRows(list), (QList<bool>{false, false, false, true}));
+}
+
 } // namespace

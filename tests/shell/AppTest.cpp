@@ -489,7 +489,8 @@ TEST(AppRun, AFailedStartIsToldAndTheRunStillEnds)
     ShellWorld world;
     world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
     const QByteArray il25 = world.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
-    world.catalogue.launcher.result = {false, QStringLiteral("the bundle has no executable")};
+    world.catalogue.launcher.result = {};
+    world.catalogue.launcher.result.failure = platform::LaunchResult::Failure::NoProgram;
     App app;
     app.openDocuments(refs({world.writeDocument(QStringLiteral("a.ai"), QStringLiteral("24.0.0")),
                             world.writeDocument(QStringLiteral("b.ai"), QStringLiteral("25.2.0"))}));
@@ -501,7 +502,7 @@ TEST(AppRun, AFailedStartIsToldAndTheRunStillEnds)
     EXPECT_EQ(alert.icon, platform::AlertIcon::Caution);
     EXPECT_TRUE(alert.message.contains(QStringLiteral("Adobe Illustrator 2020"))) << qPrintable(alert.message);
     EXPECT_TRUE(alert.message.contains(QStringLiteral("24.0.0")));
-    EXPECT_TRUE(alert.explanation.contains(QStringLiteral("the bundle has no executable")));
+    EXPECT_TRUE(alert.explanation.contains(QStringLiteral("names no program to start")));
     EXPECT_TRUE(alert.explanation.contains(QStringLiteral("1 document was not opened")));
     EXPECT_EQ(world.fakes.app.quitRequests.size(), 1);
 }

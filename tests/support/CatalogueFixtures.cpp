@@ -76,6 +76,84 @@ QByteArray makePlist(const PlistKeys& keys, PlistFormat format)
     return xml;
 }
 
+QByteArray makeNestedXmlPlist(const PlistKeys& keys, int levels)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    for (const auto& [key, value] : keys)
+        xml += "\t<key>" + xmlEscaped(key) + "</key>\n\t<string>" + xmlEscaped(value) + "</string>\n";
+    xml += "\t<key>Nest</key>\n";
+    xml += QByteArray("<array>").repeated(levels) + QByteArray("</array>").repeated(levels);
+    xml += "\n</dict>\n</plist>\n";
+    return xml;
+}
+
+QByteArray makeNestedBinaryPlist(const PlistKeys& keys, int levels, int refs)
+{
+    auto bigEndian = [](QByteArray& out, quint64 value, int width) {
+        for (int i = width - 1; i >= 0; --i)
+            out += char((value >> (8 * i)) & 0xff);
+    };
+    auto ascii = [&](QByteArray& out, const QByteArray& text) {
+        if (text.size() < 15) {
+            out += char(0x50 | text.size());
+        } else {
+            out += char(0x5f);
+            out += char(0x12);  // the length follows as a four-byte integer
+            bigEndian(out, quint64(text.size()), 4);
+        }
+        out += text;
+    };
+    QList<QByteArray> names;
+    QList<QByteArray> values;
+    for (const auto& [key, value] : keys) {
+        names.append(key.toLatin1());
+        values.append(value.toLatin1());
+    }
+    names.append("Nest");
+    // Objects: 0 the top dictionary, 1.. its keys, then the values of the string keys, then the
+    // arrays of the chain (the first one is the value of "Nest"). Offsets and references are four
+    // bytes wide.
+    const quint64 entries = quint64(names.size());
+    const quint64 firstValue = 1 + entries;
+    const quint64 firstArray = firstValue + quint64(values.size());
+    QByteArray out = "bplist00";
+    QList<quint64> offsets;
+    offsets.append(out.size());
+    out += char(0xd0 | int(entries));  // fewer than 15 entries
+    for (quint64 i = 0; i < entries; ++i)
+        bigEndian(out, 1 + i, 4);
+    for (quint64 i = 0; i < entries; ++i)
+        bigEndian(out, i + 1 < entries ? firstValue + i : firstArray, 4);
+    for (const QByteArray& name : names) {
+        offsets.append(out.size());
+        ascii(out, name);
+    }
+    for (const QByteArray& value : values) {
+        offsets.append(out.size());
+        ascii(out, value);
+    }
+    for (int level = 0; level < levels; ++level) {
+        offsets.append(out.size());
+        if (level == levels - 1) {
+            out += char(0xa0);
+        } else {
+            out += char(0xa0 | refs);  // fewer than 15 references
+            for (int r = 0; r < refs; ++r)
+                bigEndian(out, firstArray + quint64(level) + 1, 4);
+        }
+    }
+    const quint64 table = quint64(out.size());
+    for (quint64 offset : offsets)
+        bigEndian(out, offset, 4);
+    out += QByteArray(6, '\0');
+    out += char(4);  // offset width
+    out += char(4);  // reference width
+    bigEndian(out, quint64(offsets.size()), 8);
+    bigEndian(out, 0, 8);  // the top object
+    bigEndian(out, table, 8);
+    return out;
+}
+
 AppRoot::AppRoot() = default;
 
 QByteArray AppRoot::path() const

@@ -20,6 +20,12 @@ using PlistKeys = QList<QPair<QString, QString>>;
 // An Info.plist with these keys (all values strings).
 QByteArray makePlist(const PlistKeys& keys, PlistFormat format = PlistFormat::Xml);
 
+// Info.plists that are harmful to parse naively: the string keys at the top level, and under the key
+// "Nest" a chain of `levels` arrays nested in one another. In the binary form each array refers
+// `refs` times to the next one, so a parser that copies what it meets builds refs^levels arrays.
+QByteArray makeNestedXmlPlist(const PlistKeys& keys, int levels);
+QByteArray makeNestedBinaryPlist(const PlistKeys& keys, int levels, int refs = 1);
+
 // A temporary applications root (removed with the object).
 class AppRoot {
 public:

@@ -44,7 +44,7 @@ public:
         QList<QByteArray> documents;
     };
     QList<Call> calls;
-    platform::LaunchResult result{true, {}};
+    platform::LaunchResult result = platform::LaunchResult::started();
     platform::LaunchResult openDocuments(const QByteArray& bundlePath, const QList<QByteArray>& documents) override
     {
         calls.append({bundlePath, documents});

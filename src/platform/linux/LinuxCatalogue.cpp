@@ -1,9 +1,9 @@
 #include "platform/linux/LinuxCatalogue.h"
 
+#include "platform/InfoPlist.h"
 #include "platform/Services.h"
 
 #include <QList>
-#include <QLocale>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -13,28 +13,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
-#include <plist/plist.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::linux_impl {
 
 namespace {
-
-constexpr qint64 kMaxInfoPlistBytes = 4 * 1024 * 1024;
-
-bool japanese()
-{
-    return QLocale().language() == QLocale::Japanese;
-}
-
-QString tr2(const char* english, const char* japaneseText)
-{
-    return japanese() ? QString::fromUtf8(japaneseText) : QString::fromUtf8(english);
-}
 
 QByteArray readLink(const QByteArray& path)
 {
@@ -81,47 +69,12 @@ void forEachProcess(F&& visit)
     ::closedir(proc);
 }
 
-// The string under key at the top level of a regular Info.plist file of sane size.
-std::optional<QByteArray> plistString(const QByteArray& plistPath, const char* key)
+LaunchResult failed(LaunchResult::Failure failure, int error = 0)
 {
-    const int fd = ::open(plistPath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st {};
-    QByteArray bytes;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxInfoPlistBytes) {
-        bytes.resize(static_cast<qsizetype>(st.st_size));
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        bytes.truncate(done);
-    }
-    ::close(fd);
-    if (bytes.isEmpty())
-        return std::nullopt;
-    plist_t root = nullptr;
-    plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
-    if (!root)
-        return std::nullopt;
-    std::optional<QByteArray> result;
-    if (plist_get_node_type(root) == PLIST_DICT) {
-        plist_t item = plist_dict_get_item(root, key);
-        if (item && plist_get_node_type(item) == PLIST_STRING) {
-            char* value = nullptr;
-            plist_get_string_val(item, &value);
-            if (value) {
-                result = QByteArray(value);
-                std::free(value);
-            }
-        }
-    }
-    plist_free(root);
+    LaunchResult result;
+    result.failure = failure;
+    if (error != 0)
+        result.detail = QString::fromLocal8Bit(std::strerror(error));
     return result;
 }
 
@@ -159,38 +112,36 @@ QList<int> LinuxProcessTable::pidsInBundle(const QByteArray& bundlePath)
     return pids;
 }
 
-QByteArray LinuxLauncher::bundleExecutable(const QByteArray& bundlePath, QString* reason)
+QByteArray LinuxLauncher::bundleExecutable(const QByteArray& bundlePath, LaunchResult::Failure* failure)
 {
-    auto fail = [&](const QString& why) {
-        if (reason)
-            *reason = why;
+    auto fail = [&](LaunchResult::Failure why) {
+        if (failure)
+            *failure = why;
         return QByteArray();
     };
     const QByteArray contents = bundlePath + "/Contents";
-    const std::optional<QByteArray> name = plistString(contents + "/Info.plist", "CFBundleExecutable");
+    const std::optional<InfoPlist> plist = InfoPlist::read(contents + "/Info.plist");
+    const std::optional<QByteArray> name = plist ? plist->string("CFBundleExecutable") : std::nullopt;
     if (!name || name->isEmpty())
-        return fail(tr2("The application's Info.plist names no program to start.",
-                        "アプリケーションの Info.plist に起動するプログラムがありません。"));
+        return fail(LaunchResult::Failure::NoProgram);
     // The name is one file in Contents/MacOS, never a path out of the bundle.
     if (name->contains('/') || *name == "." || *name == "..")
-        return fail(tr2("The application's Info.plist names an invalid program.",
-                        "アプリケーションの Info.plist のプログラム名が不正です。"));
+        return fail(LaunchResult::Failure::InvalidProgram);
     const QByteArray exe = contents + "/MacOS/" + *name;
     struct stat st {};
     if (::stat(exe.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return fail(tr2("The application's program was not found.", "アプリケーションのプログラムが見つかりません。"));
+        return fail(LaunchResult::Failure::ProgramMissing);
     if (::access(exe.constData(), X_OK) != 0)
-        return fail(tr2("The application's program may not be executed.",
-                        "アプリケーションのプログラムを実行できません。"));
+        return fail(LaunchResult::Failure::NotExecutable);
     return exe;
 }
 
 LaunchResult LinuxLauncher::openDocuments(const QByteArray& bundlePath, const QList<QByteArray>& documents)
 {
-    QString reason;
-    const QByteArray exe = bundleExecutable(bundlePath, &reason);
+    LaunchResult::Failure failure = LaunchResult::Failure::None;
+    const QByteArray exe = bundleExecutable(bundlePath, &failure);
     if (exe.isEmpty())
-        return {false, reason};
+        return failed(failure);
 
     // Everything the child needs is prepared here: after fork() it may only make system calls.
     QList<QByteArray> args;
@@ -207,14 +158,14 @@ LaunchResult LinuxLauncher::openDocuments(const QByteArray& bundlePath, const QL
     // The grandchild reports a failed exec through this pipe; a successful exec closes it.
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
-        return {false, QString::fromLocal8Bit(std::strerror(errno))};
+        return failed(LaunchResult::Failure::StartFailed, errno);
 
     const pid_t child = ::fork();
     if (child < 0) {
         const int error = errno;
         ::close(report[0]);
         ::close(report[1]);
-        return {false, QString::fromLocal8Bit(std::strerror(error))};
+        return failed(LaunchResult::Failure::StartFailed, error);
     }
     if (child == 0) {
         // First child: a new session, then a grandchild that init adopts, so that nothing is left
@@ -261,9 +212,8 @@ LaunchResult LinuxLauncher::openDocuments(const QByteArray& bundlePath, const QL
     } while (n < 0 && errno == EINTR);
     ::close(report[0]);
     if (n == static_cast<ssize_t>(sizeof error))
-        return {false, tr2("The application could not be started: ", "アプリケーションを起動できませんでした: ")
-                           + QString::fromLocal8Bit(std::strerror(error))};
-    return {true, {}};
+        return failed(LaunchResult::Failure::StartFailed, error);
+    return LaunchResult::started();
 }
 
 int LinuxBundleQuitter::quitBundle(const QByteArray& bundlePath)

@@ -35,8 +35,8 @@ public:
     LaunchResult openDocuments(const QByteArray& bundlePath, const QList<QByteArray>& documents) override;
 
     // The executable the bundle starts with: Contents/MacOS/<CFBundleExecutable of Info.plist>.
-    // Empty when the plist names none or it is not a regular executable file; reason then says why.
-    static QByteArray bundleExecutable(const QByteArray& bundlePath, QString* reason = nullptr);
+    // Empty when the plist names none or it is not a regular executable file; failure then says why.
+    static QByteArray bundleExecutable(const QByteArray& bundlePath, LaunchResult::Failure* failure = nullptr);
 };
 
 // SIGTERM to every process whose executable lies inside the bundle.
