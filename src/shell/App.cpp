@@ -3,6 +3,7 @@
 #include "analysis/FileInfo.h"
 #include "catalogue/IllustratorApp.h"
 #include "catalogue/PhotoshopApp.h"
+#include "catalogue/RunDecision.h"
 #include "foundation/Globals.h"
 #include "foundation/Localized.h"
 #include "foundation/TextHelpers.h"
@@ -15,11 +16,10 @@
 #include "shell/IdleWindow.h"
 #include "shell/MainMenuBar.h"
 #include "shell/MyApplicationDelegate.h"
-#include "catalogue/RunDecision.h"
 #include "shell/ShellTexts.h"
 #include "shell/SystemVersion.h"
-#include "ui/infowindow/NotificationBubble.h"  // InfoWindow.h needs it complete
 #include "ui/infowindow/InfoWindow.h"
+#include "ui/moreinfo/MoreInfoSheet.h"
 #include "ui/moreinfo/PreferencesWindow.h"
 
 #include <QAction>
@@ -71,6 +71,12 @@ App::App(QObject* parent) : QObject(parent)
             [this] { guarded([this] { _AppPreferences_Action(); }); });
     connect(bar->item(QStringLiteral("FileQuit")), &QAction::triggered, this, [this] { guarded([] { Globals::AppQuit(); }); });
     connect(bar, &MainMenuBar::menusAboutToUpdate, this, &App::Event_EnableMenuItems);
+    // "more info" opens the more-info sheet, which gets the shared menu items like every window
+    // of the application, so that their shortcuts work while it is in front.
+    InfoWindow::setMoreInfoOpener([](InfoWindow& window) {
+        if (MoreInfoSheet* sheet = MoreInfoSheet::MoreButton_Action(window))
+            MainMenuBar::instance()->attachTo(sheet);
+    });
     qApp->installEventFilter(this);
     Event_EnableMenuItems();
 }
@@ -340,14 +346,18 @@ void App::Event_EnableMenuItems()
 
 bool App::_AppAbout_Action()
 {
-    AboutPanel::showPanel(MainMenuBar::instance()->item(QStringLiteral("AppAbout"))->text(), versionText(), buildNumber(),
-                          longVersionText());
+    MainMenuBar* bar = MainMenuBar::instance();
+    // The menu bar is every window's: its shortcuts (Close, Quit) work in the panel too.
+    bar->attachTo(AboutPanel::showPanel(bar->item(QStringLiteral("AppAbout"))->text(), versionText(), buildNumber(),
+                                        longVersionText()));
     return false;
 }
 
 bool App::_AppPreferences_Action()
 {
-    PreferencesWindow::instance()->Show();
+    PreferencesWindow* window = PreferencesWindow::instance();
+    MainMenuBar::instance()->attachTo(window);
+    window->Show();
     return true;
 }
 
@@ -489,6 +499,10 @@ void App::showInfoWindow(const FileClassPtr& record, bool showAlert)
     MainMenuBar::instance()->attachTo(shown);
     shown->SetView(false);
     shown->ShowModal();
+    // A quit ends the modal run but leaves the window up: close it as any other end would, so that
+    // its closing work (its width kept, its bubble gone) is done.
+    if (shown->isVisible())
+        shown->close();
 }
 
 IdleWindow* App::idleWindow() const

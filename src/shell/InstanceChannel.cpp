@@ -2,12 +2,12 @@
 
 #include <QDataStream>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <QVariant>
 
 namespace {
 
@@ -23,12 +23,11 @@ constexpr int kReplyTimeoutMs = 120 * 1000;
 // How long a start keeps trying while a running instance is shutting down.
 constexpr int kElectionTimeoutMs = 30 * 1000;
 
+// This user's private runtime folder; empty when there is none. Never a folder that others can
+// write to: a socket of theirs there would be handed this user's documents.
 QString runtimeFolder()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder;
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
 } // namespace
@@ -110,6 +109,11 @@ int InstanceChannel::decode(QByteArray& buffer, Request* request)
 
 InstanceChannel::Role InstanceChannel::elect(const Request& request, QString* error)
 {
+    if (runtimeFolder().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("there is no private runtime folder for the socket");
+        return Role::Failed;
+    }
     const QString name = serverName();
     // Starts that race each other take turns: one of them listens, the others then find it.
     QLockFile lock(runtimeFolder() + QStringLiteral("/vornai.lock"));

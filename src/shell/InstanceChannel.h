@@ -28,7 +28,7 @@ public:
     explicit InstanceChannel(QObject* parent = nullptr);
     ~InstanceChannel() override;
 
-    // The socket of this user: a file in the per-user runtime folder.
+    // The socket of this user: a file in the per-user runtime folder (none without that folder).
     static QString serverName();
 
     // Hands the request to the running instance, or starts listening as the running instance.

@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWindow>
 
 MainMenuBar* MainMenuBar::instance()
 {
@@ -27,6 +28,8 @@ MainMenuBar::MainMenuBar()
     for (QMenu* menu : menus_)
         connect(menu, &QMenu::aboutToShow, this, &MainMenuBar::updateEnabling);
     connect(qApp, &QApplication::focusChanged, this, &MainMenuBar::updateEnabling);
+    // Another window in front asks anew, also when no widget in it takes the focus.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &MainMenuBar::updateEnabling);
 
 #ifdef Q_OS_MACOS
     // One parentless bar is the global menu bar of every window.

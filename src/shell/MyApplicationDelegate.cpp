@@ -2,6 +2,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Localized.h"
+#include "shell/MainMenuBar.h"
 #include "ui/moreinfo/PreferencesWindow.h"
 
 #include <QMenu>
@@ -16,7 +17,9 @@ void MyCocoaMenuItemMBS::Event_Action()
     if (tag != 0)
         return;
     Globals::SetFrontMyself();
-    PreferencesWindow::instance()->Show();
+    PreferencesWindow* window = PreferencesWindow::instance();
+    MainMenuBar::instance()->attachTo(window);
+    window->Show();
 }
 
 MyApplicationDelegate::MyApplicationDelegate()
@@ -43,7 +46,8 @@ QMenu* MyApplicationDelegate::Event_applicationDockMenu()
 
 void MyApplicationDelegate::choosePreferences()
 {
-    QMenu* menu = Event_applicationDockMenu();
+    // The menu handed out last may be the one the Dock shows: choose in it, never replace it here.
+    QMenu* menu = m ? m.get() : Event_applicationDockMenu();
     if (!menu->actions().isEmpty())
         menu->actions().constFirst()->trigger();
 }

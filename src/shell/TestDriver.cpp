@@ -1,7 +1,6 @@
 #include "shell/TestDriver.h"
 
 #include "shell/MainMenuBar.h"
-#include "ui/infowindow/NotificationBubble.h"  // InfoWindow.h needs it complete
 #include "ui/infowindow/InfoWindow.h"
 
 #include <QAbstractButton>

@@ -9,8 +9,8 @@
 #include "shell/IdleWindow.h"
 #include "shell/MainMenuBar.h"
 #include "shell/MyApplicationDelegate.h"
-#include "ui/infowindow/NotificationBubble.h"  // InfoWindow.h needs it complete
 #include "ui/infowindow/InfoWindow.h"
+#include "ui/moreinfo/MoreInfoSheet.h"
 #include "ui/moreinfo/PreferencesWindow.h"
 
 #include <QAbstractButton>
@@ -21,7 +21,9 @@
 #include <QFileOpenEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -344,9 +346,13 @@ TEST(AppMenus, LauncherMenuOffersPreferencesAlways)
     EXPECT_TRUE(item->shortcut().isEmpty());
     EXPECT_TRUE(item->isEnabled());
 
+    // Choosing the item leaves the menu the Dock holds alive (macOS keeps showing it).
+    QPointer<QMenu> held = menu;
     delegate.choosePreferences();
     PreferencesWindow* window = PreferencesWindow::instance();
     delegate.choosePreferences();
+    EXPECT_TRUE(held);
+    EXPECT_EQ(delegate.menu(), held.data());
     EXPECT_EQ(PreferencesWindow::instance(), window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(world.fakes.app.bringToFrontCount, 2);
@@ -356,11 +362,19 @@ TEST(AppMenus, LauncherMenuOffersPreferencesAlways)
 TEST(AppMenus, PreferencesAskedForDuringStartUpComeAfterIt)
 {
     ShellWorld world;
+    // Asking for the window would make one: look for it among the windows instead.
+    auto shown = [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (qobject_cast<PreferencesWindow*>(window) && window->isVisible())
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(shown());
     App app;
     app.dockPreferences();
-    EXPECT_FALSE(PreferencesWindow::instance()->isVisible() && app.isStartUpDone());
+    EXPECT_FALSE(shown());
     startUp(app);
-    EXPECT_TRUE(PreferencesWindow::instance()->isVisible());
+    EXPECT_TRUE(shown());
     PreferencesWindow::instance()->close();
 }
 
@@ -546,5 +560,85 @@ TEST(AppRun, NoIllustratorInstalledShowsEveryDocumentThenQuits)
                             world.writeFile(QStringLiteral("p.eps"), "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Other\n")}));
     ASSERT_TRUE(runEnded(world));
     EXPECT_EQ(modes, (QList<qint64>{1, 10}));
+    EXPECT_TRUE(world.catalogue.launcher.calls.isEmpty());
+}
+
+// The menu bar is every window's: its shortcuts work in the windows the shell opens too.
+TEST(AppMenus, ShortcutsWorkInThePreferencesWindowAndTheAboutPanel)
+{
+    ShellWorld world;
+    App app;
+    startUp(app);
+    ASSERT_NE(app.idleWindow(), nullptr);
+
+    menuItem("AppPreferences")->trigger();
+    QPointer<PreferencesWindow> preferences = PreferencesWindow::instance();
+    QApplication::setActiveWindow(preferences);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preferences));
+    QTest::keyClick(preferences, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] { return !preferences || !preferences->isVisible(); }, 1000)) << "Ctrl+W";
+
+    menuItem("AppAbout")->trigger();
+    QPointer<AboutPanel> about = AboutPanel::current();
+    ASSERT_NE(about, nullptr);
+    QApplication::setActiveWindow(about);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(about));
+    QTest::keyClick(about, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(world.fakes.app.quitRequests, QList<int>{0}) << "Ctrl+Q";
+    if (about)
+        about->close();
+}
+
+// The more-info sheet of an info window answers the shared shortcuts too: Ctrl+Q quits from it.
+TEST(AppMenus, ShortcutsWorkInTheMoreInfoSheet)
+{
+    ShellWorld world;
+    App app;
+    startUp(app);
+    bool sharedItems = false;
+    onNextModal([&](QWidget* window) {
+        clickIn(window, "MoreButton");
+        auto* sheet = window->findChild<MoreInfoSheet*>();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        sharedItems = sheet->actions().contains(menuItem("FileQuit"));
+        QApplication::setActiveWindow(sheet);
+        QTest::keyClick(sheet, Qt::Key_Q, Qt::ControlModifier);
+        sheet->close();
+        clickIn(window, "CancelButton");
+    });
+    app.openDocuments(refs({world.writeDocument(QStringLiteral("d22.ai"), QStringLiteral("22.0.0"))}));
+    ASSERT_TRUE(runEnded(world));
+    EXPECT_TRUE(sharedItems);
+    EXPECT_FALSE(world.fakes.app.quitRequests.isEmpty()) << "Ctrl+Q in the sheet";
+}
+
+// A quit asked for while a window runs (Ctrl+Q, a termination signal) ends the window's modal run and
+// leaves the window up: the run closes it, so that what the window does when it closes (its width
+// kept for the next one) is not lost.
+TEST(AppRun, AWindowEndedByAQuitIsClosedAsUsual)
+{
+    ShellWorld world;
+    world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    const QByteArray c23 = world.writeDocument(QStringLiteral("c23.ai"), QStringLiteral("23.0.0"));
+    App app;
+    startUp(app);
+    QPointer<QWidget> shown;
+    int widened = 0;
+    onNextModal([&](QWidget* window) {
+        shown = window;
+        window->resize(window->width() + 40, window->height());
+        widened = window->width();
+        menuItem("FileQuit")->trigger();
+        QCoreApplication::exit(0);  // what the real quit does to every running event loop
+    });
+    app.openDocuments(refs({c23}));
+    ASSERT_TRUE(runEnded(world));
+    const bool closed = waitFor([&] { return shown && !shown->isVisible(); }, 2000);
+    // Let the test's own event loops run again after the exit.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(forPlefs::pInfoWindowWidth, widened);
     EXPECT_TRUE(world.catalogue.launcher.calls.isEmpty());
 }

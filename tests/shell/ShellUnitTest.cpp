@@ -2,8 +2,14 @@
 #include "shell/InstanceChannel.h"
 #include "shell/SystemVersion.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <limits>
+#include <pwd.h>
+#include <utility>
+#include <unistd.h>
 
 TEST(SystemVersion, ThreeTwoDigitGroups)
 {
@@ -77,4 +83,35 @@ TEST(InstanceChannelWire, ForeignBytesAreNoRequest)
     QByteArray badCommand = InstanceChannel::encode({InstanceChannel::Command::Open, {}});
     badCommand[4 + 4 + 1] = 9;  // after the length and the magic and version: the command
     EXPECT_EQ(InstanceChannel::decode(badCommand, nullptr), -1);
+}
+
+// Without a private runtime folder of this user the channel is not opened in a folder that others
+// can write to: their socket could take this user's documents.
+TEST(InstanceChannel, NoSharedFolderWithoutAPrivateRuntimeFolder)
+{
+    QTemporaryDir shared;
+    ASSERT_TRUE(shared.isValid());
+    const passwd* user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    // Someone else's file where this user's runtime folder would be made.
+    QFile squatter(shared.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name)));
+    ASSERT_TRUE(squatter.open(QIODevice::WriteOnly));
+    squatter.close();
+
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(shared.path()));
+    InstanceChannel channel;
+    const InstanceChannel::Role role = channel.elect({InstanceChannel::Command::Activate, {}});
+    const QStringList left = QDir(shared.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const auto& [name, value] : {std::pair{"XDG_RUNTIME_DIR", runtime}, std::pair{"TMPDIR", tmp}}) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+
+    EXPECT_EQ(role, InstanceChannel::Role::Failed);
+    EXPECT_EQ(left.join(u','), QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name));
 }

@@ -5,6 +5,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Localized.h"
 #include "foundation/forPlefs.h"
+#include "shell/MainMenuBar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +31,8 @@ void resetProgramState()
 ShellWorld::ShellWorld()
 {
     resetProgramState();
+    // The menu bar takes its captions once, in the language of the moment: English for every test.
+    MainMenuBar::instance();
     catalogue.paths.root = root.path();
     catalogue.paths.data = folder.path() + QStringLiteral("/data");
     installed_ = std::make_unique<platform::ScopedServices>(catalogue.fill(fakes.services()));

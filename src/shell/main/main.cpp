@@ -9,7 +9,6 @@
 #include "shell/InstanceChannel.h"
 #include "shell/ShellApplication.h"
 #include "shell/TestDriver.h"
-#include "ui/moreinfo/MoreInfoSheet.h"
 
 #include <QIcon>
 #include <cstdio>
@@ -48,8 +47,6 @@ int main(int argc, char** argv)
     platform::ScopedServices installed(set);
     platform::LinuxCatalogueServices catalogueServices;
     catalogueServices.install();
-
-    MoreInfoSheet::installOpener();
 
     // One running instance per user: a later start hands its request over and is done.
     InstanceChannel channel;
