@@ -10,15 +10,8 @@
 #include <QSet>
 #include <QStringList>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace catalogue_detail {
 
@@ -27,18 +20,6 @@ namespace {
 QByteArray canonical(const QByteArray& path)
 {
     return FileRef(path).resolved().nativePath();
-}
-
-// The folder that holds path ("/a/b/c" gives "/a/b", "/a" gives "/"); empty for "/" or a bare name.
-QByteArray parentOf(const QByteArray& path)
-{
-    qsizetype end = path.size();
-    while (end > 1 && path.at(end - 1) == '/')
-        --end;
-    const qsizetype slash = path.lastIndexOf('/', end - 1);
-    if (slash < 0 || end <= 1)
-        return {};
-    return slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
 // A field of a version read as a whole number: its leading digits, 0 without any. Compared as digit
@@ -140,7 +121,7 @@ bool isBundleRunning(const FileRef& bundle)
     // Many processes share an executable folder: resolve each third parent once.
     QSet<QByteArray> seen;
     for (const QByteArray& exe : table->executables()) {
-        const QByteArray third = parentOf(parentOf(parentOf(exe)));
+        const QByteArray third = FileRef(exe).parent().parent().parent().nativePath();
         if (third.isEmpty() || seen.contains(third))
             continue;
         seen.insert(third);

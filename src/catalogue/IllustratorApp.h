@@ -48,8 +48,8 @@ extern QString LogText;
 void getAppALL();
 
 // The bundle's version from Contents/Info.plist (XML or binary): the top-level string
-// "Adobe Product Version", else "CFBundleVersion", else empty; an empty string counts as missing. Only a regular file of sane size
-// is read; anything else gives the empty text.
+// "Adobe Product Version", else "CFBundleVersion", else empty; an empty string counts as missing.
+// Only a regular file of sane size is read; anything else gives the empty text.
 QString getAppFullVersion(const FileRef& bundle);
 
 // The first match of a Perl-compatible pattern in text from character position start ("." does
