@@ -2,7 +2,11 @@
 #include "support/Fakes.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QLabel>
@@ -14,23 +18,29 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // Runs check on the message box as soon as it is up, from the box's own modal loop.
 void whenBoxShows(std::function<void(QMessageBox*)> check)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [check, poll] {
+    // The timer belongs to the application, so it goes at the latest with it; no callback holds
+    // itself alive.
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, check = std::move(check)] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
                 check(box);
                 return;
             }
         }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    });
+    poll->start();
 }
 
 QList<QPushButton*> buttonsLeftToRight(QMessageBox* box)
@@ -230,6 +240,19 @@ TEST(LinuxServices, FillsItsOwnSlotsAndLeavesTheOthers)
     EXPECT_EQ(set.icons, otherIcons);
     EXPECT_EQ(set.launcher, nullptr);
     EXPECT_EQ(own.settings.filePath(), dir.filePath("prefs.conf"));
+}
+
+// Qt takes the runtime folder only when it is private; otherwise it falls back to a shared one and
+// the tests of different builds meet there.
+TEST(TestEnvironment, TheRuntimeFolderIsPrivate)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        GTEST_SKIP() << "no runtime folder given";
+    struct stat status = {};
+    ASSERT_EQ(::stat(QFile::encodeName(runtime).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    EXPECT_EQ(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), runtime);
 }
 
 } // namespace
