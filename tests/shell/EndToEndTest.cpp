@@ -6,12 +6,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -489,4 +491,28 @@ TEST(EndToEnd, StartsAtTheSameMomentLoseNoDocument)
     QStringList expected = docs;
     expected.sort();
     EXPECT_EQ(opened.join(u'\n'), expected.join(u'\n'));
+}
+
+TEST(EndToEnd, DocumentNamesThatLookLikeToolkitOptionsReachTheirVersion)
+{
+    Machine machine;
+    machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    const QStringList names = {QStringLiteral("-style=fusion.ai"), QStringLiteral("-qwindowtitle"), QStringLiteral("t.ai"),
+                               QStringLiteral("-platform"), QStringLiteral("p.ai")};
+    QStringList documents;
+    for (const QString& name : names)
+        documents.append(machine.document(name, QStringLiteral("24.0.0")));
+
+    // After "--" every name is a document, relative to the current folder.
+    Vornai ended(machine, QStringList{QStringLiteral("--")} + names);
+    ASSERT_TRUE(ended.finishes()) << qPrintable(ended.errors());
+    ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+    EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{documents});
+
+    // Without it an unknown option is only reported; the toolkit does not take the next name.
+    Vornai plain(machine, {QStringLiteral("-platform"), QStringLiteral("p.ai")});
+    ASSERT_TRUE(plain.finishes()) << qPrintable(plain.errors());
+    EXPECT_TRUE(plain.errors().contains(QStringLiteral("unknown option -platform")));
+    ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 2));
+    EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")).value(1), QStringList{documents.last()});
 }
