@@ -242,6 +242,74 @@ TEST(LinuxServices, FillsItsOwnSlotsAndLeavesTheOthers)
     EXPECT_EQ(own.settings.filePath(), dir.filePath("prefs.conf"));
 }
 
+TEST(LinuxSettingsStore, APathThatIsNoSaneFileIsNeitherReadNorWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.conf"));
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("fifo")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    using P = platform::SettingsStore::Problem;
+    const auto fileOf = [&](qint64 size) {
+        return [&, size] {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nPrefs%20Ver=9\n");
+            file.write(QByteArray(size - file.pos(), ';'));
+        };
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> make;
+        P problem;
+    };
+    const Row rows[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(native.constData(), 0600), 0); }, P::NotARegularFile},
+        {"a link to a FIFO", [&] { ASSERT_EQ(::symlink(fifo.constData(), native.constData()), 0); }, P::NotARegularFile},
+        {"a folder", [&] { ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("prefs.conf"))); }, P::NotARegularFile},
+        {"one byte over 1 MB", fileOf(1024 * 1024 + 1), P::TooLarge},
+        {"exactly 1 MB", fileOf(1024 * 1024), P::None},
+        {"nothing yet", [] {}, P::None},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.make();
+        struct stat before = {};
+        const bool existed = ::stat(native.constData(), &before) == 0;
+        {
+            platform::LinuxSettingsStore store(path);
+            EXPECT_EQ(store.problem(), row.problem);
+            EXPECT_EQ(store.location(), path);
+            if (row.problem == P::None) {
+                EXPECT_EQ(store.integerForKey(QStringLiteral("Prefs Ver")), existed ? 9 : 0);
+                ::unlink(native.constData());
+                continue;
+            }
+            // Initial values, and what the run sets stays with the run.
+            EXPECT_EQ(store.integerForKey(QStringLiteral("Prefs Ver")), 0);
+            store.setInteger(QStringLiteral("Prefs Ver"), 9);
+            store.setBool(QStringLiteral("UseLimitSize"), true);
+            EXPECT_EQ(store.integerForKey(QStringLiteral("Prefs Ver")), 9);
+            EXPECT_TRUE(store.boolForKey(QStringLiteral("UseLimitSize")));
+            EXPECT_FALSE(store.synchronize());
+            store.removeDomain();
+            EXPECT_EQ(store.integerForKey(QStringLiteral("Prefs Ver")), 0);
+        }
+        struct stat after = {};
+        ASSERT_EQ(::stat(native.constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".lock")));
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+            QDir(path).removeRecursively();
+        else
+            ::unlink(native.constData());
+    }
+}
+
 // Qt takes the runtime folder only when it is private; otherwise it falls back to a shared one and
 // the tests of different builds meet there.
 TEST(TestEnvironment, TheRuntimeFolderIsPrivate)
