@@ -11,10 +11,15 @@ PACKAGES=(
   fonts-dejavu-core fonts-noto-cjk
 )
 
+# True when the package is installed now (one that was removed but not purged is not).
+is_installed() {
+  [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = "installed" ]
+}
+
 ensure_packages() {
   local missing=()
   for p in "${PACKAGES[@]}" "$@"; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+    is_installed "$p" || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
@@ -25,9 +30,14 @@ ensure_packages() {
   fi
 }
 
-# build DIR TYPE [extra cmake args...]
-build() {
+# configure DIR TYPE [extra cmake args...]
+configure() {
   local dir=$1 type=$2; shift 2
   cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
-  cmake --build "$dir" -j"$(nproc)"
+}
+
+# build DIR TYPE [extra cmake args...]: configures and builds everything, the tests included
+build() {
+  configure "$@"
+  cmake --build "$1" -j"$(nproc)"
 }

@@ -271,5 +271,17 @@
         <source>MyGlobal.kDetect_Info_without_Limiting_Read_Size</source>
         <translation>読み込みサイズを制限せずに情報を検出</translation>
     </message>
+    <message>
+        <source>Localized.kMassage_PrefsNotAFile</source>
+        <translation>環境設定ファイル「%1」は通常のファイルではありません。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_PrefsTooLarge</source>
+        <translation>環境設定ファイル「%1」は 1 MB を超えています。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_PrefsInitialValues</source>
+        <translation>Vorn Ai は初期設定で動作し、このファイルは変更しません。</translation>
+    </message>
 </context>
 </TS>

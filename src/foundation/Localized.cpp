@@ -142,7 +142,7 @@ const char* englishFor(const char* key)
 
 QString text(const char* key, const QString& language)
 {
-    static_assert(std::size(LocalizedCatalogue::kEntries) == 67, "the catalogue has 67 constants");
+    static_assert(std::size(LocalizedCatalogue::kEntries) == 70, "the catalogue has 70 constants");
     return LocalizedCatalogue::lookup(key, englishFor(key), language);
 }
 
@@ -182,6 +182,9 @@ VORN_CONSTANT(Localized, kMenuPreferences)
 VORN_CONSTANT(Localized, kNotificationWindowTitle)
 VORN_CONSTANT(Localized, kMassage_Quit)
 VORN_CONSTANT(Localized, kMassage_SystemRequirementMojave)
+VORN_CONSTANT(Localized, kMassage_PrefsNotAFile)
+VORN_CONSTANT(Localized, kMassage_PrefsTooLarge)
+VORN_CONSTANT(Localized, kMassage_PrefsInitialValues)
 
 VORN_CONSTANT(LocalizedMI, kInfo)
 VORN_CONSTANT(LocalizedMI, kValue)

@@ -38,6 +38,9 @@ QString kMenuPreferences(const QString& language = QString());
 QString kNotificationWindowTitle(const QString& language = QString());
 QString kMassage_Quit(const QString& language = QString());
 QString kMassage_SystemRequirementMojave(const QString& language = QString());
+QString kMassage_PrefsNotAFile(const QString& language = QString());       // %1: the file
+QString kMassage_PrefsTooLarge(const QString& language = QString());       // %1: the file
+QString kMassage_PrefsInitialValues(const QString& language = QString());
 } // namespace Localized
 
 namespace LocalizedMI {
@@ -92,7 +95,7 @@ struct Entry {
     const char* english;  // UTF-8
 };
 
-// All 67 constants, in the order of their modules.
+// All 70 constants, in the order of their modules.
 const Entry* entries(int* count);
 
 // The lookup behind every constant.

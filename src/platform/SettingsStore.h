@@ -9,7 +9,15 @@ namespace platform {
 // XDG config folder on Linux). A missing or unreadable value answers 0, false or the empty text.
 class SettingsStore {
 public:
+    // Why a store was not opened at all. Such a store reads nothing, keeps what is written in
+    // memory only and leaves its file as it found it.
+    enum class Problem { None, NotARegularFile, TooLarge };
+
     virtual ~SettingsStore() = default;
+
+    virtual Problem problem() const { return Problem::None; }
+    // Where the store keeps its values, as the user would name it (empty when that is no file).
+    virtual QString location() const { return QString(); }
 
     virtual qint64 integerForKey(const QString& key) = 0;
     virtual bool boolForKey(const QString& key) = 0;

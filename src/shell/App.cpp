@@ -11,6 +11,7 @@
 #include "platform/AlertSink.h"
 #include "platform/KeyState.h"
 #include "platform/ProcessRunner.h"
+#include "platform/SettingsStore.h"
 #include "platform/Services.h"
 #include "shell/AboutPanel.h"
 #include "shell/IdleWindow.h"
@@ -24,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileOpenEvent>
 #include <QTimer>
@@ -278,16 +280,29 @@ void App::Event_Open()
     }
 
     // 2. Preferences: Alt+Ctrl held (Option and Command), or --reset-preferences, starts afresh.
+    // A store that could not be opened is said so once; the run goes on with the initial values,
+    // and nothing is written there at quit.
+    platform::SettingsStore* store = platform::services().settings;
+    const platform::SettingsStore::Problem problem = store ? store->problem() : platform::SettingsStore::Problem::None;
+    if (problem != platform::SettingsStore::Problem::None) {
+        const QString message = problem == platform::SettingsStore::Problem::TooLarge
+            ? Localized::kMassage_PrefsTooLarge()
+            : Localized::kMassage_PrefsNotAFile();
+        showCaution({message.arg(QDir::toNativeSeparators(store->location())), Localized::kMassage_PrefsInitialValues()},
+                    true);
+    }
     bool reset = resetRequested_;
     if (!reset) {
         platform::KeyState* keys = platform::services().keys;
         reset = keys && keys->optionDown() && keys->commandDown();
     }
-    if (reset)
-        forPlefs::UserDefaultsRemove();
-    else
-        forPlefs::UserDefaultsRead();
-    preferencesInForce_ = true;
+    if (problem == platform::SettingsStore::Problem::None) {
+        if (reset)
+            forPlefs::UserDefaultsRemove();
+        else
+            forPlefs::UserDefaultsRead();
+        preferencesInForce_ = true;
+    }
 
     // 3. and 4.
     setMenuLocalText();

@@ -12,7 +12,8 @@ struct CommandLine {
     bool resetPreferences = false;   // --reset-preferences: start with the initial preference values
     QStringList unknownOptions;      // reported on stderr and otherwise ignored
 
-    // argv after QApplication has taken its own options. "--" ends the options.
+    // argv as the program got it (read before the toolkit exists: none of it is the toolkit's).
+    // "--" ends the options.
     static CommandLine parse(int argc, const char* const* argv);
     // Same, for arguments already split off (tests); currentFolder is what relative paths join to.
     static CommandLine parse(const QList<QByteArray>& arguments, const QByteArray& currentFolder);

@@ -2,12 +2,18 @@
 
 #include <QDataStream>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QVariant>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +49,34 @@ InstanceChannel::~InstanceChannel()
 QString InstanceChannel::serverName()
 {
     return runtimeFolder() + QStringLiteral("/vornai.socket");
+}
+
+bool InstanceChannel::clearUnreadableLock(const QString& lockPath)
+{
+    const QByteArray native = QFile::encodeName(lockPath);
+    struct stat status = {};
+    if (::lstat(native.constData(), &status) != 0)
+        return false;
+    // Not a file a start could have made (a FIFO would block whoever opens it to read the owner).
+    if (!S_ISREG(status.st_mode))
+        return !S_ISDIR(status.st_mode) && ::unlink(native.constData()) == 0;
+    // Without a readable owner the toolkit would wait until the file is 30 s old, at every start.
+    QLockFile lock(lockPath);
+    qint64 pid = 0;
+    QString host, application;
+    if (lock.getLockInfo(&pid, &host, &application))
+        return false;
+    // This removal fails while someone holds the file locked: a start between making the file and
+    // writing its owner into it.
+    if (lock.removeStaleLockFile())
+        return true;
+    // A file that cannot even be opened to read was not made by a start of this user.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == EACCES && ::unlink(native.constData()) == 0;
 }
 
 bool InstanceChannel::isListening() const
@@ -116,11 +150,13 @@ InstanceChannel::Role InstanceChannel::elect(const Request& request, QString* er
     }
     const QString name = serverName();
     // Starts that race each other take turns: one of them listens, the others then find it.
-    QLockFile lock(runtimeFolder() + QStringLiteral("/vornai.lock"));
+    const QString lockPath = runtimeFolder() + QStringLiteral("/vornai.lock");
+    QLockFile lock(lockPath);
     const QDeadlineTimer deadline(kElectionTimeoutMs);
     QString lastProblem;
 
     for (;;) {
+        clearUnreadableLock(lockPath);
         const bool locked = lock.tryLock(5000);
         QLocalSocket socket;
         socket.connectToServer(name);

@@ -46,6 +46,11 @@ public:
     // (taken, or turned away); incomplete ones are turned away. Later calls do nothing.
     void stopAccepting(bool accepting);
 
+    // Removes the lock file at lockPath when its owner cannot be read (no such content, unreadable,
+    // or not a file at all); true when it removed one. A start that is still writing its lock holds
+    // it locked from the moment it made it, and such a lock is left alone. Public for tests.
+    static bool clearUnreadableLock(const QString& lockPath);
+
     // The wire format, public for tests.
     static QByteArray encode(const Request& request);
     // Parses one complete message from the front of buffer. 1: done (removed from buffer), 0: more

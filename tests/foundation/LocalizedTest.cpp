@@ -51,6 +51,9 @@ const struct {
     {"Localized.kNotificationWindowTitle", Localized::kNotificationWindowTitle},
     {"Localized.kMassage_Quit", Localized::kMassage_Quit},
     {"Localized.kMassage_SystemRequirementMojave", Localized::kMassage_SystemRequirementMojave},
+    {"Localized.kMassage_PrefsNotAFile", Localized::kMassage_PrefsNotAFile},
+    {"Localized.kMassage_PrefsTooLarge", Localized::kMassage_PrefsTooLarge},
+    {"Localized.kMassage_PrefsInitialValues", Localized::kMassage_PrefsInitialValues},
     {"LocalizedMI.kInfo", LocalizedMI::kInfo},
     {"LocalizedMI.kValue", LocalizedMI::kValue},
     {"LocalizedMI.kMicrosecond", LocalizedMI::kMicrosecond},
@@ -93,8 +96,8 @@ TEST_F(Language, EveryAccessorAnswersItsOwnEnglishText)
 {
     int count = 0;
     const LocalizedCatalogue::Entry* entries = LocalizedCatalogue::entries(&count);
-    ASSERT_EQ(count, 67);
-    ASSERT_EQ(int(std::size(kAccessors)), 67);
+    ASSERT_EQ(count, 70);
+    ASSERT_EQ(int(std::size(kAccessors)), 70);
     for (int i = 0; i < count; ++i) {
         EXPECT_STREQ(kAccessors[i].key, entries[i].key);
         EXPECT_EQ(kAccessors[i].accessor(QStringLiteral("en")), QString::fromUtf8(entries[i].english)) << entries[i].key;

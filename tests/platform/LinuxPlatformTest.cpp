@@ -2,7 +2,11 @@
 #include "support/Fakes.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QLabel>
@@ -14,23 +18,29 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // Runs check on the message box as soon as it is up, from the box's own modal loop.
 void whenBoxShows(std::function<void(QMessageBox*)> check)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [check, poll] {
+    // The timer belongs to the application, so it goes at the latest with it; no callback holds
+    // itself alive.
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, check = std::move(check)] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
                 check(box);
                 return;
             }
         }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    });
+    poll->start();
 }
 
 QList<QPushButton*> buttonsLeftToRight(QMessageBox* box)
@@ -230,6 +240,87 @@ TEST(LinuxServices, FillsItsOwnSlotsAndLeavesTheOthers)
     EXPECT_EQ(set.icons, otherIcons);
     EXPECT_EQ(set.launcher, nullptr);
     EXPECT_EQ(own.settings.filePath(), dir.filePath("prefs.conf"));
+}
+
+TEST(LinuxSettingsStore, APathThatIsNoSaneFileIsNeitherReadNorWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.conf"));
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("fifo")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    using P = platform::SettingsStore::Problem;
+    const auto fileOf = [&](qint64 size) {
+        return [&, size] {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nPrefs%20Ver=9\n");
+            file.write(QByteArray(size - file.pos(), ';'));
+        };
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> make;
+        P problem;
+    };
+    const Row rows[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(native.constData(), 0600), 0); }, P::NotARegularFile},
+        {"a link to a FIFO", [&] { ASSERT_EQ(::symlink(fifo.constData(), native.constData()), 0); }, P::NotARegularFile},
+        {"a folder", [&] { ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("prefs.conf"))); }, P::NotARegularFile},
+        {"one byte over 1 MB", fileOf(1024 * 1024 + 1), P::TooLarge},
+        {"exactly 1 MB", fileOf(1024 * 1024), P::None},
+        {"nothing yet", [] {}, P::None},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.make();
+        struct stat before = {};
+        const bool existed = ::stat(native.constData(), &before) == 0;
+        {
+            platform::LinuxSettingsStore store(path);
+            EXPECT_EQ(store.problem(), row.problem);
+            EXPECT_EQ(store.location(), path);
+            if (row.problem == P::None) {
+                EXPECT_EQ(store.integerForKey(QStringLiteral("Prefs Ver")), existed ? 9 : 0);
+                ::unlink(native.constData());
+                continue;
+            }
+            // Initial values, and what the run sets stays with the run.
+            EXPECT_EQ(store.integerForKey(QStringLiteral("Prefs Ver")), 0);
+            store.setInteger(QStringLiteral("Prefs Ver"), 9);
+            store.setBool(QStringLiteral("UseLimitSize"), true);
+            EXPECT_EQ(store.integerForKey(QStringLiteral("Prefs Ver")), 9);
+            EXPECT_TRUE(store.boolForKey(QStringLiteral("UseLimitSize")));
+            EXPECT_FALSE(store.synchronize());
+            store.removeDomain();
+            EXPECT_EQ(store.integerForKey(QStringLiteral("Prefs Ver")), 0);
+        }
+        struct stat after = {};
+        ASSERT_EQ(::stat(native.constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".lock")));
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+            QDir(path).removeRecursively();
+        else
+            ::unlink(native.constData());
+    }
+}
+
+// Qt takes the runtime folder only when it is private; otherwise it falls back to a shared one and
+// the tests of different builds meet there.
+TEST(TestEnvironment, TheRuntimeFolderIsPrivate)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        GTEST_SKIP() << "no runtime folder given";
+    struct stat status = {};
+    ASSERT_EQ(::stat(QFile::encodeName(runtime).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    EXPECT_EQ(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), runtime);
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -489,4 +491,91 @@ TEST(EndToEnd, StartsAtTheSameMomentLoseNoDocument)
     QStringList expected = docs;
     expected.sort();
     EXPECT_EQ(opened.join(u'\n'), expected.join(u'\n'));
+}
+
+TEST(EndToEnd, DocumentNamesThatLookLikeToolkitOptionsReachTheirVersion)
+{
+    Machine machine;
+    machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    const QStringList names = {QStringLiteral("-style=fusion.ai"), QStringLiteral("-qwindowtitle"), QStringLiteral("t.ai"),
+                               QStringLiteral("-platform"), QStringLiteral("p.ai")};
+    QStringList documents;
+    for (const QString& name : names)
+        documents.append(machine.document(name, QStringLiteral("24.0.0")));
+
+    // After "--" every name is a document, relative to the current folder.
+    Vornai ended(machine, QStringList{QStringLiteral("--")} + names);
+    ASSERT_TRUE(ended.finishes()) << qPrintable(ended.errors());
+    ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+    EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{documents});
+
+    // Without it an unknown option is only reported; the toolkit does not take the next name.
+    Vornai plain(machine, {QStringLiteral("-platform"), QStringLiteral("p.ai")});
+    ASSERT_TRUE(plain.finishes()) << qPrintable(plain.errors());
+    EXPECT_TRUE(plain.errors().contains(QStringLiteral("unknown option -platform")));
+    ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 2));
+    EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")).value(1), QStringList{documents.last()});
+}
+
+TEST(EndToEnd, APreferencesPathThatIsNoSaneFileIsToldAndLeftAlone)
+{
+    struct Row {
+        const char* what;
+        const char* message;
+        std::function<void(const QString& path)> make;
+    };
+    const Row rows[] = {
+        {"a FIFO, which would block whoever opens it", "is not a regular file.",
+         [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+        {"a file of more than 1 MB", "is larger than 1 MB.",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             // Read, this would make every document show the info window.
+             file.write("[General]\nPrefs%20Ver=9\nConditionsForOpeningAiFile=2\n");
+             file.write(QByteArray(1024 * 1024, ';'));
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Machine machine;
+        machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+        const QString doc = machine.document(QStringLiteral("a24.ai"), QStringLiteral("24.0.0"));
+        const QString path = machine.settingsFile();
+        row.make(path);
+        QFileInfo before(path);
+        QByteArray bytesBefore;
+        if (before.isFile()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            bytesBefore = file.readAll();
+        }
+
+        Vornai vornai(machine, {doc});
+        const QJsonObject alert = vornai.waitForWindow(QStringLiteral("QMessageBox"));
+        ASSERT_FALSE(alert.isEmpty()) << qPrintable(vornai.errors());
+        EXPECT_EQ(alert.value(QStringLiteral("text")).toString(),
+                  QStringLiteral("The preferences file \u201c") + path + QStringLiteral("\u201d ") + QLatin1String(row.message));
+        EXPECT_EQ(alert.value(QStringLiteral("informativeText")).toString(),
+                  QStringLiteral("Vorn Ai runs with the initial preferences and leaves that file as it is."));
+        vornai.send("click OK");
+        ASSERT_TRUE(vornai.finishes()) << qPrintable(vornai.errors());
+        EXPECT_EQ(vornai.windowClasses().join(u','), QStringLiteral("QMessageBox"));  // initial values: no window
+        ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+        EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{doc}});
+
+        // Left as it was at quit.
+        const QFileInfo after(path);
+        EXPECT_EQ(after.isFile(), before.isFile());
+        EXPECT_EQ(after.size(), before.size());
+        if (after.isFile()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(file.readAll() == bytesBefore);
+        } else {
+            struct stat status = {};
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+            EXPECT_TRUE(S_ISFIFO(status.st_mode));
+        }
+    }
 }

@@ -4,10 +4,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <utility>
 #include <unistd.h>
 
@@ -114,4 +121,74 @@ TEST(InstanceChannel, NoSharedFolderWithoutAPrivateRuntimeFolder)
 
     EXPECT_EQ(role, InstanceChannel::Role::Failed);
     EXPECT_EQ(left.join(u','), QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name));
+}
+
+TEST(InstanceChannel, ALockWhoseOwnerCannotBeReadIsStaleAtOnce)
+{
+    QTemporaryDir dir;
+    const QString lockPath = dir.filePath(QStringLiteral("vornai.lock"));
+    const QByteArray native = QFile::encodeName(lockPath);
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("fifo")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+
+    struct Row {
+        const char* what;
+        std::function<void()> make;
+    };
+    const auto write = [&](const QByteArray& bytes) {
+        return [&, bytes] {
+            QFile file(lockPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+    };
+    const Row rows[] = {
+        {"empty", write("")},
+        {"garbage", write("not a process\n\xff\xfe\n")},
+        {"a FIFO, which would block a reader", [&] { ASSERT_EQ(::mkfifo(native.constData(), 0600), 0); }},
+        {"a link to a FIFO", [&] { ASSERT_EQ(::symlink(fifo.constData(), native.constData()), 0); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.make();
+        EXPECT_TRUE(InstanceChannel::clearUnreadableLock(lockPath));
+        EXPECT_FALSE(QFileInfo::exists(lockPath) || QFileInfo(lockPath).isSymLink());
+        ::unlink(native.constData());
+    }
+    EXPECT_TRUE(QFileInfo(QFile::decodeName(fifo)).exists());  // a link's target stays
+
+    // A lock with a readable owner is left to the lock's own rules.
+    {
+        QLockFile live(lockPath);
+        ASSERT_TRUE(live.tryLock(0));
+        EXPECT_FALSE(InstanceChannel::clearUnreadableLock(lockPath));
+        EXPECT_TRUE(QFileInfo::exists(lockPath));
+    }
+    // A start that has made its lock but not yet written its owner holds the file locked.
+    {
+        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        EXPECT_FALSE(InstanceChannel::clearUnreadableLock(lockPath));
+        EXPECT_TRUE(QFileInfo::exists(lockPath));
+        ::close(fd);
+        ::unlink(native.constData());
+    }
+}
+
+TEST(InstanceChannel, AStartTakesTheLockOverAnUnreadableOne)
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    ASSERT_FALSE(runtime.isEmpty());
+    const QString lockPath = runtime + QStringLiteral("/vornai.lock");
+    {
+        QFile garbage(lockPath);
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write("?\n");
+    }
+    InstanceChannel channel;
+    EXPECT_EQ(channel.elect({InstanceChannel::Command::Activate, {}}), InstanceChannel::Role::Primary);
+    // Taken and let go again: without that the start would have waited and gone on unlocked,
+    // leaving the file where it was.
+    EXPECT_FALSE(QFileInfo::exists(lockPath));
 }

@@ -2,17 +2,33 @@
 
 #include "vornai_version.h"
 
+#include <QFile>
 #include <QStandardPaths>
 
 #include <limits>
+#include <sys/stat.h>
 
 namespace platform {
 
 LinuxSettingsStore::LinuxSettingsStore() : LinuxSettingsStore(defaultFilePath()) {}
 
-LinuxSettingsStore::LinuxSettingsStore(const QString& filePath)
-    : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+LinuxSettingsStore::LinuxSettingsStore(const QString& filePath) : filePath_(filePath), problem_(inspect(filePath))
 {
+    if (problem_ == Problem::None)
+        settings_ = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+}
+
+SettingsStore::Problem LinuxSettingsStore::inspect(const QString& filePath)
+{
+    // stat() opens nothing, so whatever is there cannot block; a link to a regular file is fine.
+    struct stat status = {};
+    if (::stat(QFile::encodeName(filePath).constData(), &status) != 0)
+        return Problem::None;  // nothing there yet: made at quit
+    if (!S_ISREG(status.st_mode))
+        return Problem::NotARegularFile;
+    if (status.st_size > kMaxFileBytes)
+        return Problem::TooLarge;
+    return Problem::None;
 }
 
 QString LinuxSettingsStore::defaultFilePath()
@@ -23,11 +39,13 @@ QString LinuxSettingsStore::defaultFilePath()
 
 QString LinuxSettingsStore::filePath() const
 {
-    return settings_->fileName();
+    return settings_ ? settings_->fileName() : filePath_;
 }
 
 QString LinuxSettingsStore::rawText(const QString& key) const
 {
+    if (!settings_)
+        return unsaved_.value(key);
     const QVariant value = settings_->value(key);
     // An unquoted value with commas in a hand-edited file comes back as a list.
     if (value.typeId() == QMetaType::QStringList)
@@ -83,27 +101,36 @@ QString LinuxSettingsStore::stringForKey(const QString& key)
 
 void LinuxSettingsStore::setInteger(const QString& key, qint64 value)
 {
-    settings_->setValue(key, QString::number(value));
+    setString(key, QString::number(value));
 }
 
 void LinuxSettingsStore::setBool(const QString& key, bool value)
 {
-    settings_->setValue(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+    setString(key, value ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void LinuxSettingsStore::setString(const QString& key, const QString& value)
 {
-    settings_->setValue(key, value);
+    if (settings_)
+        settings_->setValue(key, value);
+    else
+        unsaved_.insert(key, value);
 }
 
 bool LinuxSettingsStore::synchronize()
 {
+    if (!settings_)
+        return false;  // nothing is written over a file that was not opened
     settings_->sync();
     return settings_->status() == QSettings::NoError;
 }
 
 void LinuxSettingsStore::removeDomain()
 {
+    if (!settings_) {
+        unsaved_.clear();
+        return;
+    }
     settings_->clear();
     settings_->sync();
 }

@@ -28,13 +28,18 @@ QList<FileRef> fileRefs(const QList<QByteArray>& paths)
 
 int main(int argc, char** argv)
 {
-    ShellApplication application(argc, argv);
+    // Our command line is read before the toolkit exists, and the toolkit gets the program name
+    // only: it takes its own options (-platform, -style=..., -qwindowtitle ...) from anywhere in
+    // argv and ignores "--", so a document named like one of them would be lost or abort the start.
+    const CommandLine commandLine = CommandLine::parse(argc, argv);
+    static char fallbackName[] = "vornai";
+    char* toolkitArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
+    int toolkitArgc = 1;
+    ShellApplication application(toolkitArgc, toolkitArgv);
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("vornai"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vornai/vornai.svg")));
 
-    // Documents are read from argv as bytes, after Qt has taken its own options.
-    const CommandLine commandLine = CommandLine::parse(argc, argv);
     for (const QString& option : commandLine.unknownOptions)
         std::fprintf(stderr, "vornai: unknown option %s ignored\n", qPrintable(option));
 
