@@ -271,5 +271,13 @@
         <source>MyGlobal.kDetect_Info_without_Limiting_Read_Size</source>
         <translation>読み込みサイズを制限せずに情報を検出</translation>
     </message>
+    <message>
+        <source>LocalizedMI.kSaveFilter_Text</source>
+        <translation>テキスト</translation>
+    </message>
+    <message>
+        <source>LocalizedMI.kSaveFilter_AllFiles</source>
+        <translation>すべてのファイル</translation>
+    </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "foundation/FileRef.h"
 #include "foundation/Globals.h"
+#include "foundation/Localized.h"
 #include "foundation/gui/IconLoader.h"
 #include "platform/Services.h"
 #include "platform/linux/LinuxCatalogue.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("vornai"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vornai/vornai.svg")));
+    // The toolkit's own dialogs and standard buttons speak the language of our texts.
+    LocalizedCatalogue::installToolkitTranslations();
 
     // Documents are read from argv as bytes, after Qt has taken its own options.
     const CommandLine commandLine = CommandLine::parse(argc, argv);
