@@ -110,6 +110,27 @@ const struct {
     {"LocalizedMI.kSaveFilter_AllFiles", LocalizedMI::kSaveFilter_AllFiles, "All files"},
 };
 
+// A few Japanese texts, the ones whose wording follows the desktop's conventions: a full-width colon
+// with no blank after a label, the ellipsis character, 書類 for a document.
+const struct {
+    Accessor accessor;
+    const char* japanese;
+} kJapanese[] = {
+    {Localized::kLabel_CreatedVersion, "作成："},
+    {Localized::kLabel_SavedVersion, "保存："},
+    {Localized::kLabel_LimitingReadSize, "読み込みサイズの制限："},
+    {Localized::kLabe_Prefs0, "Illustrator 書類を開く条件："},
+    {Localized::kLabe_Prefs3, "書類を開かずに、常に情報ウインドウを表示する"},
+    {Localized::kMenu_Preferences, "環境設定\u2026"},
+    {Localized::kMassage_SystemRequirementMojave, "Vorn Ai の動作環境は macOS Mojave 10.14 までです。"},
+    {LocalizedMI::kInfo, "項目"},
+    {LocalizedMI::kLabel_FileSize, "ファイルサイズ："},
+    {LocalizedMI::kFinderInfo_Creator, "Finder 情報：クリエータ"},
+    {LocalizedMI::kExport, "書き出す\u2026"},
+    {LocalizedMenu::kMinimize, "しまう"},
+    {LocalizedMI::kSaveFilter_AllFiles, "すべてのファイル"},
+};
+
 TEST_F(Language, EveryConstantAnswersItsEnglishText)
 {
     int count = 0;
@@ -120,6 +141,19 @@ TEST_F(Language, EveryConstantAnswersItsEnglishText)
         EXPECT_STREQ(kAccessors[i].key, entries[i].key);
         EXPECT_EQ(kAccessors[i].accessor(QStringLiteral("en")), QString::fromUtf8(kAccessors[i].english))
             << kAccessors[i].key;
+    }
+}
+
+TEST_F(Language, JapaneseTextsFollowTheDesktopConventions)
+{
+    for (const auto& row : kJapanese)
+        EXPECT_EQ(row.accessor(QStringLiteral("ja")), QString::fromUtf8(row.japanese));
+    // No Japanese text keeps the plain-text forms the conventions replace.
+    for (const auto& row : kAccessors) {
+        const QString ja = row.accessor(QStringLiteral("ja"));
+        EXPECT_FALSE(ja.contains(QStringLiteral("..."))) << row.key;
+        EXPECT_FALSE(ja.contains(u':')) << row.key;
+        EXPECT_FALSE(ja.endsWith(u' ')) << row.key;
     }
 }
 
@@ -134,14 +168,6 @@ TEST_F(Language, JapaneseHasEveryKeyAndBothTagsReadJa)
     }
     EXPECT_EQ(Localized::klang(QStringLiteral("ja")), "ja");
     EXPECT_EQ(LocalizedMenu::kLocal(QStringLiteral("ja")), "ja");
-}
-
-TEST_F(Language, BlanksAtTheEndSurviveTranslation)
-{
-    for (const char* language : {"en", "ja"}) {
-        EXPECT_TRUE(Localized::kLabel_LimitingReadSize(QString::fromLatin1(language)).endsWith(u' ')) << language;
-        EXPECT_TRUE(LocalizedMI::kLabel_FileSize(QString::fromLatin1(language)).endsWith(u' ')) << language;
-    }
 }
 
 TEST_F(Language, ALanguageWithoutTranslationGivesEnglish)
