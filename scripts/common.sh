@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-l10n-tools qt6-tools-dev qt6-image-formats-plugins
   libexempi-dev libplist-dev libpcre2-dev
   fonts-dejavu-core fonts-noto-cjk
+  qt6-translations-l10n
 )
 
 # True when the package is installed now (one that was removed but not purged is not).

@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>Localized.kLabel_CreatedVersion</source>
-        <translation>作成:</translation>
+        <translation>作成：</translation>
     </message>
     <message>
         <source>Localized.klang</source>
@@ -33,7 +33,7 @@
     </message>
     <message>
         <source>Localized.kMenu_Preferences</source>
-        <translation>環境設定...</translation>
+        <translation>環境設定…</translation>
     </message>
     <message>
         <source>Localized.kLabe_Prefs1</source>
@@ -45,7 +45,7 @@
     </message>
     <message>
         <source>Localized.kLabe_Prefs0</source>
-        <translation>Illustrator ファイルを開く条件:</translation>
+        <translation>Illustrator 書類を開く条件：</translation>
     </message>
     <message>
         <source>Localized.kInfoCheck0</source>
@@ -61,11 +61,11 @@
     </message>
     <message>
         <source>Localized.kLabe_Prefs3</source>
-        <translation>ファイルを開かずに、常に情報ウインドウを表示する</translation>
+        <translation>書類を開かずに、常に情報ウインドウを表示する</translation>
     </message>
     <message>
         <source>Localized.kLabel_SavedVersion</source>
-        <translation>保存:</translation>
+        <translation>保存：</translation>
     </message>
     <message>
         <source>Localized.kQuitVorn</source>
@@ -97,7 +97,7 @@
     </message>
     <message>
         <source>Localized.kLabel_LimitingReadSize</source>
-        <translation>読み込みサイズの制限: </translation>
+        <translation>読み込みサイズの制限：</translation>
     </message>
     <message>
         <source>Localized.kMassage_put_VornAi</source>
@@ -121,15 +121,15 @@
     </message>
     <message>
         <source>Localized.kMassage_Quit</source>
-        <translation>このシステムは動作条件を満たしていないため、Vorn Ai を終了します。</translation>
+        <translation>このシステムは動作環境を満たしていないため、Vorn Ai を終了します。</translation>
     </message>
     <message>
         <source>Localized.kMassage_SystemRequirementMojave</source>
-        <translation>Vorn Ai の動作条件は macOS Mojave 10.14 までです。</translation>
+        <translation>Vorn Ai の動作環境は macOS Mojave 10.14 までです。</translation>
     </message>
     <message>
         <source>LocalizedMI.kInfo</source>
-        <translation>情報</translation>
+        <translation>項目</translation>
     </message>
     <message>
         <source>LocalizedMI.kValue</source>
@@ -145,19 +145,19 @@
     </message>
     <message>
         <source>LocalizedMI.kFinderInfo_Creator</source>
-        <translation>Finder 情報: クリエータ</translation>
+        <translation>Finder 情報：クリエータ</translation>
     </message>
     <message>
         <source>LocalizedMI.kFinderInfo_Type</source>
-        <translation>Finder 情報: ファイルタイプ</translation>
+        <translation>Finder 情報：ファイルタイプ</translation>
     </message>
     <message>
         <source>LocalizedMI.kResourceFork_Created</source>
-        <translation>リソースフォーク: 作成</translation>
+        <translation>リソースフォーク：作成</translation>
     </message>
     <message>
         <source>LocalizedMI.kResourceFork_Saved</source>
-        <translation>リソースフォーク: 保存</translation>
+        <translation>リソースフォーク：保存</translation>
     </message>
     <message>
         <source>LocalizedMI.kSeconds</source>
@@ -165,7 +165,7 @@
     </message>
     <message>
         <source>LocalizedMI.kLabel_FileSize</source>
-        <translation>ファイルサイズ: </translation>
+        <translation>ファイルサイズ：</translation>
     </message>
     <message>
         <source>LocalizedMI.kCopyToClipboard</source>
@@ -177,11 +177,11 @@
     </message>
     <message>
         <source>LocalizedMI.kLabel_Created</source>
-        <translation>作成:</translation>
+        <translation>作成：</translation>
     </message>
     <message>
         <source>LocalizedMI.kLabel_Saved</source>
-        <translation>保存:</translation>
+        <translation>保存：</translation>
     </message>
     <message>
         <source>LocalizedMI.kLabel_Refer_to_the_List</source>
@@ -197,7 +197,7 @@
     </message>
     <message>
         <source>LocalizedMI.kExport</source>
-        <translation>書き出す...</translation>
+        <translation>書き出す…</translation>
     </message>
     <message>
         <source>LocalizedMenu.kDelete</source>
@@ -245,7 +245,7 @@
     </message>
     <message>
         <source>LocalizedMenu.kMinimize</source>
-        <translation>最小化</translation>
+        <translation>しまう</translation>
     </message>
     <message>
         <source>LocalizedMenu.kZoom</source>
@@ -282,6 +282,14 @@
     <message>
         <source>Localized.kMassage_PrefsInitialValues</source>
         <translation>Vorn Ai は初期設定で動作し、このファイルは変更しません。</translation>
+    </message>
+    <message>
+        <source>LocalizedMI.kSaveFilter_Text</source>
+        <translation>テキスト</translation>
+    </message>
+    <message>
+        <source>LocalizedMI.kSaveFilter_AllFiles</source>
+        <translation>すべてのファイル</translation>
     </message>
 </context>
 </TS>

@@ -159,7 +159,7 @@ QString launchFailureText(const platform::LaunchResult& result, bool ja)
     case Failure::None:
         break;
     }
-    return (ja ? QStringLiteral("アプリケーションを起動できませんでした: ") : QStringLiteral("The application could not be started: "))
+    return (ja ? QStringLiteral("アプリケーションを起動できませんでした：") : QStringLiteral("The application could not be started: "))
         + result.detail;
 }
 

@@ -3,9 +3,12 @@
 #include "foundation/LocalizedEnglish.h"
 #include "foundation/TextHelpers.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMutex>
+#include <QPointer>
 #include <QTranslator>
 
 #include <map>
@@ -126,6 +129,32 @@ bool isJapanese()
     return TextHelpers::sameText(Localized::klang(), QStringLiteral("ja"));
 }
 
+bool installToolkitTranslations()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return false;
+    // Owned by the application object, so it goes with it.
+    static QPointer<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed.data();
+    }
+    // The language our own texts are shown in: a language we ship no texts for shows English,
+    // and the toolkit's dialogs follow it rather than the locale.
+    const QString tag = primaryTag(Localized::klang());
+    if (tag.isEmpty() || tag == u"en")
+        return false;
+    auto* translator = new QTranslator(application);
+    if (!translator->load(QStringLiteral("qtbase_") + tag, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
+}
+
 } // namespace LocalizedCatalogue
 
 // Each constant looks its English text up in the table by its key, so that the text lives in one place.
@@ -142,7 +171,6 @@ const char* englishFor(const char* key)
 
 QString text(const char* key, const QString& language)
 {
-    static_assert(std::size(LocalizedCatalogue::kEntries) == 70, "the catalogue has 70 constants");
     return LocalizedCatalogue::lookup(key, englishFor(key), language);
 }
 
@@ -204,6 +232,8 @@ VORN_CONSTANT(LocalizedMI, kLabel_Refer_to_the_List)
 VORN_CONSTANT(LocalizedMI, kDecision)
 VORN_CONSTANT(LocalizedMI, kClose)
 VORN_CONSTANT(LocalizedMI, kExport)
+VORN_CONSTANT(LocalizedMI, kSaveFilter_Text)
+VORN_CONSTANT(LocalizedMI, kSaveFilter_AllFiles)
 
 VORN_CONSTANT(LocalizedMenu, kDelete)
 VORN_CONSTANT(LocalizedMenu, kCut)

@@ -62,6 +62,8 @@ QString kLabel_Refer_to_the_List(const QString& language = QString());
 QString kDecision(const QString& language = QString());
 QString kClose(const QString& language = QString());
 QString kExport(const QString& language = QString());
+QString kSaveFilter_Text(const QString& language = QString());
+QString kSaveFilter_AllFiles(const QString& language = QString());
 } // namespace LocalizedMI
 
 namespace LocalizedMenu {
@@ -95,7 +97,7 @@ struct Entry {
     const char* english;  // UTF-8
 };
 
-// All 70 constants, in the order of their modules.
+// Every constant: the first 67 in the order of their modules, later ones appended.
 const Entry* entries(int* count);
 
 // The lookup behind every constant.
@@ -107,5 +109,10 @@ void setCurrentLanguage(const QString& language);  // empty: back to the system 
 
 // True when the current language tag (Localized.klang) is "ja", ignoring case.
 bool isJapanese();
+
+// Installs the toolkit's own translations (standard buttons, file dialogs and their questions) for
+// the language our texts are shown in, replacing those installed before; English installs none.
+// Needs the application object. Answers whether a translation is installed now.
+bool installToolkitTranslations();
 
 } // namespace LocalizedCatalogue

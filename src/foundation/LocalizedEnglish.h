@@ -75,5 +75,7 @@ inline constexpr Entry kEntries[] = {
     {"MyGlobal.kNotDetected", "-- Not detected due to limiting read size --"},
     {"MyGlobal.kDetectInfo", "Detect Info"},
     {"MyGlobal.kDetect_Info_without_Limiting_Read_Size", "Detect Info without Limiting Read Size"},
+    {"LocalizedMI.kSaveFilter_Text", "Text"},
+    {"LocalizedMI.kSaveFilter_AllFiles", "All files"},
 };
 } // namespace LocalizedCatalogue

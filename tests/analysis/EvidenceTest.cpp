@@ -125,7 +125,7 @@ TEST_F(EvidenceTest, ExportTextInJapanese)
 {
     const FileClass r = illustratorRecord();
     const QString text = exportText(&r, QStringLiteral("ja"));
-    EXPECT_TRUE(text.startsWith(QStringLiteral("情報\t"))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("項目\t"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("----- 判定 -----\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nAi / EPS\tAi\n")));
     FileClass missing = r;

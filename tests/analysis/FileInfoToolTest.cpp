@@ -49,7 +49,7 @@ TEST(FileInfoTool, PrintsTheExportTextAndTheTimeOfEachFile)
     EXPECT_TRUE(blocks[2].endsWith("\n"));
 
     const QByteArray japanese = runTool({QStringLiteral("--lang"), QStringLiteral("ja"), a.path()}, &exitCode);
-    EXPECT_TRUE(japanese.startsWith(QStringLiteral("情報\t").toUtf8()));
+    EXPECT_TRUE(japanese.startsWith(QStringLiteral("項目\t").toUtf8()));
     EXPECT_EQ(runTool({QStringLiteral("--bogus")}, &exitCode), QByteArray());
     EXPECT_EQ(exitCode, 2);
 }

@@ -2,7 +2,17 @@
 #include "foundation/LocalizedEnglish.h"
 #include "foundation/MyGlobal.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QMessageBox>
+
 #include <gtest/gtest.h>
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -15,92 +25,141 @@ protected:
 
 using Accessor = QString (*)(const QString&);
 
-// Every accessor with its key, to check that each one answers its own entry.
+// Every accessor with its key and its English text, written out here rather than read from the
+// catalogue, so that a changed or swapped text shows.
 const struct {
     const char* key;
     Accessor accessor;
+    const char* english;
 } kAccessors[] = {
-    {"Localized.kBooted", Localized::kBooted},
-    {"Localized.kCancel", Localized::kCancel},
-    {"Localized.kOpen", Localized::kOpen},
-    {"Localized.kLabel_CreatedVersion", Localized::kLabel_CreatedVersion},
-    {"Localized.klang", Localized::klang},
-    {"Localized.kMoreInfo", Localized::kMoreInfo},
-    {"Localized.kVornAiPreferences", Localized::kVornAiPreferences},
-    {"Localized.kMenu_Preferences", Localized::kMenu_Preferences},
-    {"Localized.kLabe_Prefs1", Localized::kLabe_Prefs1},
-    {"Localized.kLabe_Prefs2", Localized::kLabe_Prefs2},
-    {"Localized.kLabe_Prefs0", Localized::kLabe_Prefs0},
-    {"Localized.kInfoCheck0", Localized::kInfoCheck0},
-    {"Localized.kInfoCheck1", Localized::kInfoCheck1},
-    {"Localized.kInfoCheck2", Localized::kInfoCheck2},
-    {"Localized.kLabe_Prefs3", Localized::kLabe_Prefs3},
-    {"Localized.kLabel_SavedVersion", Localized::kLabel_SavedVersion},
-    {"Localized.kQuitVorn", Localized::kQuitVorn},
-    {"Localized.kNotBoot", Localized::kNotBoot},
-    {"Localized.kCapIgnoreWarning", Localized::kCapIgnoreWarning},
-    {"Localized.kCapMoreInDesignAreBooted", Localized::kCapMoreInDesignAreBooted},
-    {"Localized.kCapRecommendNotOpenNow", Localized::kCapRecommendNotOpenNow},
-    {"Localized.kWillBoot", Localized::kWillBoot},
-    {"Localized.kCancelBoot", Localized::kCancelBoot},
-    {"Localized.kLabel_LimitingReadSize", Localized::kLabel_LimitingReadSize},
-    {"Localized.kMassage_put_VornAi", Localized::kMassage_put_VornAi},
-    {"Localized.kMassage_Unable_to_import_ai_icon", Localized::kMassage_Unable_to_import_ai_icon},
-    {"Localized.Refer_to_the_more_info", Localized::Refer_to_the_more_info},
-    {"Localized.kMenuPreferences", Localized::kMenuPreferences},
-    {"Localized.kNotificationWindowTitle", Localized::kNotificationWindowTitle},
-    {"Localized.kMassage_Quit", Localized::kMassage_Quit},
-    {"Localized.kMassage_SystemRequirementMojave", Localized::kMassage_SystemRequirementMojave},
-    {"Localized.kMassage_PrefsNotAFile", Localized::kMassage_PrefsNotAFile},
-    {"Localized.kMassage_PrefsTooLarge", Localized::kMassage_PrefsTooLarge},
-    {"Localized.kMassage_PrefsInitialValues", Localized::kMassage_PrefsInitialValues},
-    {"LocalizedMI.kInfo", LocalizedMI::kInfo},
-    {"LocalizedMI.kValue", LocalizedMI::kValue},
-    {"LocalizedMI.kMicrosecond", LocalizedMI::kMicrosecond},
-    {"LocalizedMI.kFileName", LocalizedMI::kFileName},
-    {"LocalizedMI.kFinderInfo_Creator", LocalizedMI::kFinderInfo_Creator},
-    {"LocalizedMI.kFinderInfo_Type", LocalizedMI::kFinderInfo_Type},
-    {"LocalizedMI.kResourceFork_Created", LocalizedMI::kResourceFork_Created},
-    {"LocalizedMI.kResourceFork_Saved", LocalizedMI::kResourceFork_Saved},
-    {"LocalizedMI.kSeconds", LocalizedMI::kSeconds},
-    {"LocalizedMI.kLabel_FileSize", LocalizedMI::kLabel_FileSize},
-    {"LocalizedMI.kCopyToClipboard", LocalizedMI::kCopyToClipboard},
-    {"LocalizedMI.kDetectMinimum", LocalizedMI::kDetectMinimum},
-    {"LocalizedMI.kLabel_Created", LocalizedMI::kLabel_Created},
-    {"LocalizedMI.kLabel_Saved", LocalizedMI::kLabel_Saved},
-    {"LocalizedMI.kLabel_Refer_to_the_List", LocalizedMI::kLabel_Refer_to_the_List},
-    {"LocalizedMI.kDecision", LocalizedMI::kDecision},
-    {"LocalizedMI.kClose", LocalizedMI::kClose},
-    {"LocalizedMI.kExport", LocalizedMI::kExport},
-    {"LocalizedMenu.kDelete", LocalizedMenu::kDelete},
-    {"LocalizedMenu.kCut", LocalizedMenu::kCut},
-    {"LocalizedMenu.kFile", LocalizedMenu::kFile},
-    {"LocalizedMenu.kEdit", LocalizedMenu::kEdit},
-    {"LocalizedMenu.kCopy", LocalizedMenu::kCopy},
-    {"LocalizedMenu.kPaste", LocalizedMenu::kPaste},
-    {"LocalizedMenu.kHelp", LocalizedMenu::kHelp},
-    {"LocalizedMenu.kSelectAll", LocalizedMenu::kSelectAll},
-    {"LocalizedMenu.kQuit", LocalizedMenu::kQuit},
-    {"LocalizedMenu.kFileClose", LocalizedMenu::kFileClose},
-    {"LocalizedMenu.kWindow", LocalizedMenu::kWindow},
-    {"LocalizedMenu.kMinimize", LocalizedMenu::kMinimize},
-    {"LocalizedMenu.kZoom", LocalizedMenu::kZoom},
-    {"LocalizedMenu.kBringAllToFront", LocalizedMenu::kBringAllToFront},
-    {"LocalizedMenu.kLocal", LocalizedMenu::kLocal},
-    {"MyGlobal.kNotDetected", MyGlobal::kNotDetected},
-    {"MyGlobal.kDetectInfo", MyGlobal::kDetectInfo},
-    {"MyGlobal.kDetect_Info_without_Limiting_Read_Size", MyGlobal::kDetect_Info_without_Limiting_Read_Size},
+    {"Localized.kBooted", Localized::kBooted, "booted"},
+    {"Localized.kCancel", Localized::kCancel, "Cancel"},
+    {"Localized.kOpen", Localized::kOpen, "Open"},
+    {"Localized.kLabel_CreatedVersion", Localized::kLabel_CreatedVersion, "Created:"},
+    {"Localized.klang", Localized::klang, "en"},
+    {"Localized.kMoreInfo", Localized::kMoreInfo, "more info"},
+    {"Localized.kVornAiPreferences", Localized::kVornAiPreferences, "Vorn Ai - Preferences"},
+    {"Localized.kMenu_Preferences", Localized::kMenu_Preferences, "Preferences..."},
+    {"Localized.kLabe_Prefs1", Localized::kLabe_Prefs1,
+     "Open in Illustrator.app that matches the major + minor version of the created version"},
+    {"Localized.kLabe_Prefs2", Localized::kLabe_Prefs2,
+     "Open in Illustrator.app that matches the major version of the created version"},
+    {"Localized.kLabe_Prefs0", Localized::kLabe_Prefs0,
+     "Conditions for opening an Illustrator file:"},
+    {"Localized.kInfoCheck0", Localized::kInfoCheck0,
+     "Allow opening with higher version"},
+    {"Localized.kInfoCheck1", Localized::kInfoCheck1,
+     "Allow opening with saved version"},
+    {"Localized.kInfoCheck2", Localized::kInfoCheck2,
+     "Activate the Quit button"},
+    {"Localized.kLabe_Prefs3", Localized::kLabe_Prefs3,
+     "Do not open the file. Always show the info window"},
+    {"Localized.kLabel_SavedVersion", Localized::kLabel_SavedVersion, "Save:"},
+    {"Localized.kQuitVorn", Localized::kQuitVorn, "Quit Vorn Ai"},
+    {"Localized.kNotBoot", Localized::kNotBoot, "Not Boot"},
+    {"Localized.kCapIgnoreWarning", Localized::kCapIgnoreWarning, "Ignore warning"},
+    {"Localized.kCapMoreInDesignAreBooted", Localized::kCapMoreInDesignAreBooted, "State to boot multiple Illustrator to continue."},
+    {"Localized.kCapRecommendNotOpenNow", Localized::kCapRecommendNotOpenNow, "Illustrator to start should keep only one as much as possible."},
+    {"Localized.kWillBoot", Localized::kWillBoot, "will boot"},
+    {"Localized.kCancelBoot", Localized::kCancelBoot, "Cancel Boot"},
+    {"Localized.kLabel_LimitingReadSize", Localized::kLabel_LimitingReadSize, "Limiting Read Size: "},
+    {"Localized.kMassage_put_VornAi", Localized::kMassage_put_VornAi, "Please put Vorn Ai.app in the place where write permission is given."},
+    {"Localized.kMassage_Unable_to_import_ai_icon", Localized::kMassage_Unable_to_import_ai_icon, "Unable to import .ai icon."},
+    {"Localized.Refer_to_the_more_info", Localized::Refer_to_the_more_info, "Refer to the more info"},
+    {"Localized.kMenuPreferences", Localized::kMenuPreferences, "Preferences\u2026"},
+    {"Localized.kNotificationWindowTitle", Localized::kNotificationWindowTitle, "Vorn Ai - Notification"},
+    {"Localized.kMassage_Quit", Localized::kMassage_Quit, "Quit Vorn Ai as this system does not meet the requirements."},
+    {"Localized.kMassage_SystemRequirementMojave", Localized::kMassage_SystemRequirementMojave, "The system requirement for Vorn Ai are up to macOS Mojave 10.14."},
+    {"Localized.kMassage_PrefsNotAFile", Localized::kMassage_PrefsNotAFile,
+     "The preferences file \u201c%1\u201d is not a regular file."},
+    {"Localized.kMassage_PrefsTooLarge", Localized::kMassage_PrefsTooLarge,
+     "The preferences file \u201c%1\u201d is larger than 1 MB."},
+    {"Localized.kMassage_PrefsInitialValues", Localized::kMassage_PrefsInitialValues,
+     "Vorn Ai runs with the initial preferences and leaves that file as it is."},
+    {"LocalizedMI.kInfo", LocalizedMI::kInfo, "Info"},
+    {"LocalizedMI.kValue", LocalizedMI::kValue, "Value"},
+    {"LocalizedMI.kMicrosecond", LocalizedMI::kMicrosecond, "Microsecond"},
+    {"LocalizedMI.kFileName", LocalizedMI::kFileName, "File Name"},
+    {"LocalizedMI.kFinderInfo_Creator", LocalizedMI::kFinderInfo_Creator, "Finder Info: Creator"},
+    {"LocalizedMI.kFinderInfo_Type", LocalizedMI::kFinderInfo_Type, "Finder Info: File Type"},
+    {"LocalizedMI.kResourceFork_Created", LocalizedMI::kResourceFork_Created, "Resource Fork: Created"},
+    {"LocalizedMI.kResourceFork_Saved", LocalizedMI::kResourceFork_Saved, "Resource Fork: Saved"},
+    {"LocalizedMI.kSeconds", LocalizedMI::kSeconds, "seconds"},
+    {"LocalizedMI.kLabel_FileSize", LocalizedMI::kLabel_FileSize, "File Size: "},
+    {"LocalizedMI.kCopyToClipboard", LocalizedMI::kCopyToClipboard, "Copy To Clipboard"},
+    {"LocalizedMI.kDetectMinimum", LocalizedMI::kDetectMinimum, "Detect only necessary info for version determination"},
+    {"LocalizedMI.kLabel_Created", LocalizedMI::kLabel_Created, "Created:"},
+    {"LocalizedMI.kLabel_Saved", LocalizedMI::kLabel_Saved, "Saved:"},
+    {"LocalizedMI.kLabel_Refer_to_the_List", LocalizedMI::kLabel_Refer_to_the_List, "Refer to the List"},
+    {"LocalizedMI.kDecision", LocalizedMI::kDecision, "Decision"},
+    {"LocalizedMI.kClose", LocalizedMI::kClose, "Close"},
+    {"LocalizedMI.kExport", LocalizedMI::kExport, "Export..."},
+    {"LocalizedMenu.kDelete", LocalizedMenu::kDelete, "Delete"},
+    {"LocalizedMenu.kCut", LocalizedMenu::kCut, "Cut"},
+    {"LocalizedMenu.kFile", LocalizedMenu::kFile, "File"},
+    {"LocalizedMenu.kEdit", LocalizedMenu::kEdit, "Edit"},
+    {"LocalizedMenu.kCopy", LocalizedMenu::kCopy, "Copy"},
+    {"LocalizedMenu.kPaste", LocalizedMenu::kPaste, "Paste"},
+    {"LocalizedMenu.kHelp", LocalizedMenu::kHelp, "Help"},
+    {"LocalizedMenu.kSelectAll", LocalizedMenu::kSelectAll, "Select All"},
+    {"LocalizedMenu.kQuit", LocalizedMenu::kQuit, "Quit"},
+    {"LocalizedMenu.kFileClose", LocalizedMenu::kFileClose, "Close"},
+    {"LocalizedMenu.kWindow", LocalizedMenu::kWindow, "Window"},
+    {"LocalizedMenu.kMinimize", LocalizedMenu::kMinimize, "Minimize"},
+    {"LocalizedMenu.kZoom", LocalizedMenu::kZoom, "Zoom"},
+    {"LocalizedMenu.kBringAllToFront", LocalizedMenu::kBringAllToFront, "Bring All to Front"},
+    {"LocalizedMenu.kLocal", LocalizedMenu::kLocal, "en"},
+    {"MyGlobal.kNotDetected", MyGlobal::kNotDetected, "-- Not detected due to limiting read size --"},
+    {"MyGlobal.kDetectInfo", MyGlobal::kDetectInfo, "Detect Info"},
+    {"MyGlobal.kDetect_Info_without_Limiting_Read_Size", MyGlobal::kDetect_Info_without_Limiting_Read_Size, "Detect Info without Limiting Read Size"},
+    {"LocalizedMI.kSaveFilter_Text", LocalizedMI::kSaveFilter_Text, "Text"},
+    {"LocalizedMI.kSaveFilter_AllFiles", LocalizedMI::kSaveFilter_AllFiles, "All files"},
 };
 
-TEST_F(Language, EveryAccessorAnswersItsOwnEnglishText)
+// A few Japanese texts, the ones whose wording follows the desktop's conventions: a full-width colon
+// with no blank after a label, the ellipsis character, 書類 for a document.
+const struct {
+    Accessor accessor;
+    const char* japanese;
+} kJapanese[] = {
+    {Localized::kLabel_CreatedVersion, "作成："},
+    {Localized::kLabel_SavedVersion, "保存："},
+    {Localized::kLabel_LimitingReadSize, "読み込みサイズの制限："},
+    {Localized::kLabe_Prefs0, "Illustrator 書類を開く条件："},
+    {Localized::kLabe_Prefs3, "書類を開かずに、常に情報ウインドウを表示する"},
+    {Localized::kMenu_Preferences, "環境設定\u2026"},
+    {Localized::kMassage_SystemRequirementMojave, "Vorn Ai の動作環境は macOS Mojave 10.14 までです。"},
+    {LocalizedMI::kInfo, "項目"},
+    {LocalizedMI::kLabel_FileSize, "ファイルサイズ："},
+    {LocalizedMI::kFinderInfo_Creator, "Finder 情報：クリエータ"},
+    {LocalizedMI::kExport, "書き出す\u2026"},
+    {LocalizedMenu::kMinimize, "しまう"},
+    {LocalizedMI::kSaveFilter_AllFiles, "すべてのファイル"},
+};
+
+TEST_F(Language, EveryConstantAnswersItsEnglishText)
 {
     int count = 0;
     const LocalizedCatalogue::Entry* entries = LocalizedCatalogue::entries(&count);
-    ASSERT_EQ(count, 70);
-    ASSERT_EQ(int(std::size(kAccessors)), 70);
+    // Every constant of the catalogue is pinned here, in the catalogue's order.
+    ASSERT_EQ(count, int(std::size(kAccessors)));
     for (int i = 0; i < count; ++i) {
         EXPECT_STREQ(kAccessors[i].key, entries[i].key);
-        EXPECT_EQ(kAccessors[i].accessor(QStringLiteral("en")), QString::fromUtf8(entries[i].english)) << entries[i].key;
+        EXPECT_EQ(kAccessors[i].accessor(QStringLiteral("en")), QString::fromUtf8(kAccessors[i].english))
+            << kAccessors[i].key;
+    }
+}
+
+TEST_F(Language, JapaneseTextsFollowTheDesktopConventions)
+{
+    for (const auto& row : kJapanese)
+        EXPECT_EQ(row.accessor(QStringLiteral("ja")), QString::fromUtf8(row.japanese));
+    // No Japanese text keeps the plain-text forms the conventions replace.
+    for (const auto& row : kAccessors) {
+        const QString ja = row.accessor(QStringLiteral("ja"));
+        EXPECT_FALSE(ja.contains(QStringLiteral("..."))) << row.key;
+        EXPECT_FALSE(ja.contains(u':')) << row.key;
+        EXPECT_FALSE(ja.endsWith(u' ')) << row.key;
     }
 }
 
@@ -115,14 +174,6 @@ TEST_F(Language, JapaneseHasEveryKeyAndBothTagsReadJa)
     }
     EXPECT_EQ(Localized::klang(QStringLiteral("ja")), "ja");
     EXPECT_EQ(LocalizedMenu::kLocal(QStringLiteral("ja")), "ja");
-}
-
-TEST_F(Language, BlanksAtTheEndSurviveTranslation)
-{
-    for (const char* language : {"en", "ja"}) {
-        EXPECT_TRUE(Localized::kLabel_LimitingReadSize(QString::fromLatin1(language)).endsWith(u' ')) << language;
-        EXPECT_TRUE(LocalizedMI::kLabel_FileSize(QString::fromLatin1(language)).endsWith(u' ')) << language;
-    }
 }
 
 TEST_F(Language, ALanguageWithoutTranslationGivesEnglish)
@@ -183,6 +234,48 @@ TEST_F(Language, TheNotDetectedMarkerComparesInEveryLanguage)
         EXPECT_TRUE(MyGlobal::isNotDetected(marker.toUpper()));
         EXPECT_FALSE(MyGlobal::isNotDetected(QString()));
         EXPECT_FALSE(MyGlobal::isNotDetected(QStringLiteral("25.3.1")));
+    }
+}
+
+// Leaves the toolkit's texts English for the tests that follow.
+class ToolkitLanguage : public Language {
+protected:
+    void TearDown() override
+    {
+        setCurrentLanguage(QStringLiteral("en"));
+        LocalizedCatalogue::installToolkitTranslations();
+        Language::TearDown();
+    }
+};
+
+TEST_F(ToolkitLanguage, TheToolkitsOwnTextsFollowTheLanguageOfOurs)
+{
+    const char* const replaceQuestion = "%1 already exists.\nDo you want to replace it?";
+    // In this order: a second language replaces the first, and English takes the toolkit's back.
+    const struct {
+        const char* language;
+        bool installed;
+        const char* cancel;
+        const char* yes;
+    } cases[] = {
+        {"ja_JP.UTF-8", true, "キャンセル", "はい(&Y)"},
+        {"en", false, "Cancel", "&Yes"},
+        {"ja", true, "キャンセル", "はい(&Y)"},
+        {"ja", true, "キャンセル", "はい(&Y)"},
+        // A language we show no texts in shows English, and so do the toolkit's dialogs.
+        {"de_DE", false, "Cancel", "&Yes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        setCurrentLanguage(QString::fromLatin1(c.language));
+        EXPECT_EQ(LocalizedCatalogue::installToolkitTranslations(), c.installed);
+        QMessageBox box(QMessageBox::Warning, QString(), QString(), QMessageBox::Yes | QMessageBox::Cancel);
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QString::fromUtf8(c.cancel));
+        EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QString::fromUtf8(c.yes));
+        const QString question = QCoreApplication::translate("QFileDialog", replaceQuestion);
+        EXPECT_EQ(question != QLatin1String(replaceQuestion), c.installed) << question.toStdString();
+        // Our own texts are looked up apart from the toolkit's and keep answering.
+        EXPECT_EQ(Localized::kCancel(), c.installed ? QString::fromUtf8("キャンセル") : QStringLiteral("Cancel"));
     }
 }
 

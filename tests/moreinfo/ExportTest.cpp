@@ -6,12 +6,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <sys/xattr.h>
@@ -290,6 +293,77 @@ TEST_F(ExportTest, TheSaveDialogStartsNextToTheDocumentWithTheProposedName)
     choose(sheet, 1);
     EXPECT_EQ(QDir(directory), QDir(dir.path()));
     EXPECT_EQ(nameField, QStringLiteral("poster.ai_FileInfo.txt"));
+    EXPECT_EQ(readAll(target), sheet->listText().toUtf8());
+}
+
+TEST_F(ExportTest, InJapaneseTheSaveDialogItsFiltersAndItsOverwriteQuestionAreJapanese)
+{
+    LocalizedCatalogue::setCurrentLanguage(QStringLiteral("ja"));
+    ASSERT_TRUE(LocalizedCatalogue::installToolkitTranslations()) << "the toolkit's Japanese is not installed";
+    struct BackToEnglish {
+        ~BackToEnglish()
+        {
+            LocalizedCatalogue::setCurrentLanguage(QStringLiteral("en"));
+            LocalizedCatalogue::installToolkitTranslations();
+        }
+    } backToEnglish;
+
+    MoreInfoSheet* sheet = sheetFor(QStringLiteral("poster.ai"));
+    ASSERT_NE(sheet, nullptr);
+    const QString target = dir.filePath(QStringLiteral("chosen.txt"));
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("older list\n");
+    }
+
+    QStringList filters;
+    QStringList buttons;
+    QString question;
+    QStringList questionButtons;
+    // Answers the overwrite question once it is up.
+    QTimer answer;
+    answer.setInterval(10);
+    int ticks = 0;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (++ticks > 1000) {
+            answer.stop();
+            return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answer.stop();
+        question = box->text();
+        for (QAbstractButton* b : box->buttons())
+            questionButtons.append(b->text());
+        box->button(QMessageBox::Yes)->click();
+    });
+    QTimer::singleShot(50, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        filters = dialog->nameFilters();
+        if (auto* box = dialog->findChild<QDialogButtonBox*>())
+            for (QAbstractButton* b : box->buttons())
+                buttons.append(b->text());
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!edit)
+            return;
+        edit->setText(QStringLiteral("chosen.txt"));
+        answer.start();
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    choose(sheet, 1);
+
+    EXPECT_EQ(filters, (QStringList{QString::fromUtf8("テキスト (*.txt *.TXT)"), QString::fromUtf8("すべてのファイル (*)")}));
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{QString::fromUtf8("キャンセル"), QString::fromUtf8("保存(&S)")}));
+    EXPECT_TRUE(question.startsWith(QStringLiteral("chosen.txt"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QString::fromUtf8("既に存在します"))) << question.toStdString();
+    questionButtons.sort();
+    EXPECT_EQ(questionButtons, (QStringList{QString::fromUtf8("いいえ(&N)"), QString::fromUtf8("はい(&Y)")}));
+    // Replacing was confirmed: the list took the older file's place.
     EXPECT_EQ(readAll(target), sheet->listText().toUtf8());
 }
 

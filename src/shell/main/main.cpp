@@ -1,5 +1,6 @@
 #include "foundation/FileRef.h"
 #include "foundation/Globals.h"
+#include "foundation/Localized.h"
 #include "foundation/gui/IconLoader.h"
 #include "platform/Services.h"
 #include "platform/linux/LinuxCatalogue.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("vornai"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vornai/vornai.svg")));
+    // The toolkit's own dialogs and standard buttons speak the language of our texts.
+    LocalizedCatalogue::installToolkitTranslations();
 
     for (const QString& option : commandLine.unknownOptions)
         std::fprintf(stderr, "vornai: unknown option %s ignored\n", qPrintable(option));

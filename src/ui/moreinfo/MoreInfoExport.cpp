@@ -129,7 +129,8 @@ QString MoreInfoSheet::ShowSavePanel(const QString& name, const FileRef& folder)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setNameFilters({QStringLiteral("Text (*.txt *.TXT)"), QStringLiteral("All files (*)")});
+    dialog.setNameFilters({LocalizedMI::kSaveFilter_Text() + QStringLiteral(" (*.txt *.TXT)"),
+                           LocalizedMI::kSaveFilter_AllFiles() + QStringLiteral(" (*)")});
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     if (!start.isEmpty())
         dialog.setDirectory(start);
