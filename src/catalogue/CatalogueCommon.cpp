@@ -7,7 +7,6 @@
 
 #include "foundation/FileRef.h"
 
-#include <QSet>
 #include <QStringList>
 
 #include <dirent.h>
@@ -16,11 +15,6 @@
 namespace catalogue_detail {
 
 namespace {
-
-QByteArray canonical(const QByteArray& path)
-{
-    return FileRef(path).resolved().nativePath();
-}
 
 // A field of a version read as a whole number: its leading digits, 0 without any. Compared as digit
 // strings so that no field is too long to compare.
@@ -114,21 +108,13 @@ bool isBundleRunning(const FileRef& bundle)
 {
     if (bundle.isNull() || !bundle.exists())
         return false;
-    const QByteArray target = canonical(bundle.nativePath());
     platform::ProcessTable* table = platform::services().processTable;
-    if (target.isEmpty() || !table)
+    if (!table)
         return false;
-    // Many processes share an executable folder: resolve each third parent once.
-    QSet<QByteArray> seen;
-    for (const QByteArray& exe : table->executables()) {
-        const QByteArray third = FileRef(exe).parent().parent().parent().nativePath();
-        if (third.isEmpty() || seen.contains(third))
-            continue;
-        seen.insert(third);
-        if (canonical(third) == target)
-            return true;
-    }
-    return false;
+    // Only the bundle's own program counts: anything else under its folder, or under a tree the
+    // bundle links to, is not this application.
+    const QByteArray exe = platform::mainExecutablePath(bundle.nativePath());
+    return !exe.isEmpty() && table->runs(exe);
 }
 
 QIcon smallIcon(const FileRef& bundle)

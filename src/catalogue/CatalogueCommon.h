@@ -39,7 +39,8 @@ void sortByVersion(QList<Ptr>& entries)
                      [](const Ptr& a, const Ptr& b) { return versionLess(a->version, b->version); });
 }
 
-// True while the executable of a running process lies exactly two folders below the bundle.
+// True while a process of the current user runs the bundle's main executable
+// (Contents/MacOS/<CFBundleExecutable>).
 bool isBundleRunning(const FileRef& bundle);
 
 // The bundle's icon at 16 points from the platform; null without an icon service.

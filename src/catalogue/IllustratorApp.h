@@ -57,8 +57,9 @@ QString getAppFullVersion(const FileRef& bundle);
 // not compile shows "RegEx error: " and the engine's message, and gives the empty text.
 QString MachStr(const QString& text, const QString& pattern, int start, bool caseSensitive);
 
-// True while a running process's executable lies exactly two folders below the bundle
-// (BUNDLE/Contents/MacOS/exe); false for a none or missing bundle. Asks the platform every time.
+// True while a process of the current user runs the bundle's own main executable (the same file as
+// BUNDLE/Contents/MacOS/<CFBundleExecutable>); false for a none or missing bundle. Asks the
+// platform every time.
 bool IsAppBooted(const FileRef& bundle);
 
 // Sets isbooted of every entry afresh.

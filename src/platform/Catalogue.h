@@ -23,6 +23,12 @@ public:
     virtual ~ProcessTable() = default;
     // The executable file of every running process that can be read; unreadable ones are left out.
     virtual QList<QByteArray> executables() = 0;
+    // True while a process of the current user runs this very file: the same file however the
+    // path reaches it, not merely one beside it. This default compares the paths as given.
+    virtual bool runs(const QByteArray& executable)
+    {
+        return !executable.isEmpty() && executables().contains(executable);
+    }
 };
 
 struct LaunchResult {
@@ -57,7 +63,8 @@ public:
 class BundleQuitter {
 public:
     virtual ~BundleQuitter() = default;
-    // Asks every process that runs from the bundle to quit; returns how many were asked.
+    // Asks every process of the current user that runs the bundle's main executable to quit;
+    // returns how many were asked.
     virtual int quitBundle(const QByteArray& bundlePath) = 0;
 };
 

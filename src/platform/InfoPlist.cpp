@@ -1,20 +1,55 @@
 #include "platform/InfoPlist.h"
 
+#include <QCryptographicHash>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <plist/plist.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace platform {
 
+struct InfoPlistAccess {
+    static void insert(InfoPlist& plist, const QByteArray& key, const QByteArray& value)
+    {
+        plist.strings_.insert(key, value);
+    }
+};
+
 namespace {
 
-// Reads a whole regular file of at most maxBytes; false for anything else.
-bool readRegularFile(const QByteArray& path, qint64 maxBytes, QByteArray* out)
+std::atomic<quint64> parses{0};
+
+// Identity and version of a file: a changed file is read again.
+struct Stamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+
+    static Stamp of(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+    bool operator==(const Stamp& o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
+               && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec
+               && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+// Reads a whole regular file of at most maxBytes; false for anything else, and for a file that
+// does not answer at once or changes size while it is read (a partial property list could read as
+// another one). Never blocks: the file is opened and read non-blocking.
+bool readRegularFile(const QByteArray& path, qint64 maxBytes, QByteArray* out, Stamp* stamp)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
@@ -22,6 +57,7 @@ bool readRegularFile(const QByteArray& path, qint64 maxBytes, QByteArray* out)
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes;
     if (ok) {
+        *stamp = Stamp::of(st);
         out->resize(static_cast<qsizetype>(st.st_size));
         qsizetype done = 0;
         while (done < out->size()) {
@@ -32,7 +68,8 @@ bool readRegularFile(const QByteArray& path, qint64 maxBytes, QByteArray* out)
                 break;
             done += n;
         }
-        out->truncate(done);
+        char more = 0;
+        ok = done == out->size() && ::read(fd, &more, 1) == 0;
     }
     ::close(fd);
     return ok;
@@ -43,7 +80,7 @@ bool readRegularFile(const QByteArray& path, qint64 maxBytes, QByteArray* out)
 // arrays refer to one another repeatedly expands to gigabytes. Real ones hold a few hundred
 // containers and a few thousand values; anything far beyond that is not handed to libplist.
 constexpr qint64 kMaxPlistContainers = 10000;
-constexpr quint64 kMaxPlistNodes = 200000;
+constexpr quint64 kMaxPlistNodes = 50000;
 
 quint64 bigEndianAt(const uchar* at, int width)
 {
@@ -58,7 +95,12 @@ bool plistSafeToParse(const QByteArray& bytes)
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     const quint64 size = quint64(bytes.size());
     if (!bytes.startsWith("bplist")) {
-        // XML: every "<array" or "<dict" may open a level; the text bounds everything else.
+        // XML. No NUL: XML has none, and a string holding one makes libplist abort when it is read.
+        // Markup and entities are bounded so that the parse stays quick.
+        if (bytes.contains('\0') || bytes.count('<') > InfoPlist::kMaxXmlMarkup
+            || bytes.count('&') > InfoPlist::kMaxXmlEntities)
+            return false;
+        // Every "<array" or "<dict" may open a level.
         qint64 containers = 0;
         for (qsizetype at = bytes.indexOf('<'); at >= 0; at = bytes.indexOf('<', at + 1)) {
             const char* tag = bytes.constData() + at + 1;
@@ -92,9 +134,11 @@ bool plistSafeToParse(const QByteArray& bytes)
         if (at < 8 || at >= table)
             return false;
         const int type = data[at] >> 4;
-        if (type != 0xA && type != 0xC && type != 0xD)
+        const bool container = type == 0xA || type == 0xC || type == 0xD;
+        const bool text = type == 0x5 || type == 0x6;  // ASCII, UTF-16
+        if (!container && !text)
             continue;
-        if (++containers > kMaxPlistContainers)
+        if (container && ++containers > kMaxPlistContainers)
             return false;
         quint64 n = data[at] & 0x0F;
         quint64 first = at + 1;
@@ -106,6 +150,17 @@ bool plistSafeToParse(const QByteArray& bytes)
                 return false;
             n = bigEndianAt(data + first + 1, width);
             first += 1 + quint64(width);
+        }
+        if (text) {
+            // libplist aborts when it hands out a key or a string holding a NUL.
+            const quint64 unit = type == 0x6 ? 2 : 1;
+            if (n > (table - first) / unit)
+                return false;
+            for (quint64 i = 0; i < n; ++i) {
+                if (data[first + i * unit] == 0 && data[first + i * unit + unit - 1] == 0)
+                    return false;
+            }
+            continue;
         }
         if (type == 0xD) {  // keys, then values
             if (n > table)
@@ -161,13 +216,11 @@ bool plistSafeToParse(const QByteArray& bytes)
     return true;
 }
 
-} // namespace
-
-std::optional<InfoPlist> InfoPlist::read(const QByteArray& path)
+std::optional<InfoPlist> parse(const QByteArray& bytes)
 {
-    QByteArray bytes;
-    if (path.isEmpty() || !readRegularFile(path, kMaxBytes, &bytes) || bytes.isEmpty() || !plistSafeToParse(bytes))
+    if (bytes.isEmpty() || !plistSafeToParse(bytes))
         return std::nullopt;
+    parses.fetch_add(1);
     plist_t root = nullptr;
     plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
     if (!root)
@@ -184,12 +237,10 @@ std::optional<InfoPlist> InfoPlist::read(const QByteArray& path)
             if (!key)
                 break;
             if (item && plist_get_node_type(item) == PLIST_STRING) {
-                char* value = nullptr;
-                plist_get_string_val(item, &value);
-                if (value) {
-                    result->strings_.insert(QByteArray(key), QByteArray(value));
-                    std::free(value);
-                }
+                uint64_t length = 0;
+                const char* value = plist_get_string_ptr(item, &length);
+                if (value)
+                    InfoPlistAccess::insert(*result, QByteArray(key), QByteArray(value, qsizetype(length)));
             }
             std::free(key);
         }
@@ -199,12 +250,97 @@ std::optional<InfoPlist> InfoPlist::read(const QByteArray& path)
     return result;
 }
 
+// What a file gave when it was parsed. A file whose stamp has not changed is the same file, unless
+// it changed within the last moments: timestamps are coarse, so a file rewritten at once with the
+// same size keeps its stamp. Then the content decides.
+struct Cached {
+    Stamp stamp;
+    QByteArray digest;
+    std::optional<InfoPlist> plist;
+};
+
+std::mutex cacheLock;
+std::map<std::pair<dev_t, ino_t>, Cached> cache;
+constexpr std::size_t kMaxCached = 1024;  // a handful of bundles in practice
+
+bool settled(const Stamp& stamp)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    constexpr time_t kSettleSeconds = 2;
+    return now.tv_sec - stamp.mtime.tv_sec > kSettleSeconds && now.tv_sec - stamp.ctime.tv_sec > kSettleSeconds;
+}
+
+QByteArray digestOf(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+std::optional<InfoPlist> InfoPlist::read(const QByteArray& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxBytes)
+        return std::nullopt;
+    const Stamp seen = Stamp::of(st);
+    if (settled(seen)) {
+        const std::lock_guard<std::mutex> lock(cacheLock);
+        const auto hit = cache.find({seen.dev, seen.ino});
+        if (hit != cache.end() && hit->second.stamp == seen)
+            return hit->second.plist;
+    }
+    QByteArray bytes;
+    Stamp stamp;
+    if (!readRegularFile(path, kMaxBytes, &bytes, &stamp))
+        return std::nullopt;
+    const QByteArray digest = digestOf(bytes);
+    {
+        const std::lock_guard<std::mutex> lock(cacheLock);
+        const auto hit = cache.find({stamp.dev, stamp.ino});
+        if (hit != cache.end() && hit->second.digest == digest) {
+            hit->second.stamp = stamp;
+            return hit->second.plist;
+        }
+    }
+    std::optional<InfoPlist> result = parse(bytes);
+    const std::lock_guard<std::mutex> lock(cacheLock);
+    if (cache.size() >= kMaxCached)
+        cache.clear();
+    cache[{stamp.dev, stamp.ino}] = Cached{stamp, digest, result};
+    return result;
+}
+
+quint64 InfoPlist::parseCount()
+{
+    return parses.load();
+}
+
 std::optional<QByteArray> InfoPlist::string(const QByteArray& key) const
 {
     const auto it = strings_.constFind(key);
     if (it == strings_.constEnd())
         return std::nullopt;
     return *it;
+}
+
+QByteArray mainExecutablePath(const QByteArray& bundlePath, bool* invalid)
+{
+    if (invalid)
+        *invalid = false;
+    if (bundlePath.isEmpty())
+        return {};
+    const std::optional<InfoPlist> plist = InfoPlist::read(bundlePath + "/Contents/Info.plist");
+    const std::optional<QByteArray> name = plist ? plist->string("CFBundleExecutable") : std::nullopt;
+    if (!name || name->isEmpty())
+        return {};
+    // One file in Contents/MacOS, never a path out of the bundle.
+    if (name->contains('/') || *name == "." || *name == "..") {
+        if (invalid)
+            *invalid = true;
+        return {};
+    }
+    return bundlePath + "/Contents/MacOS/" + *name;
 }
 
 } // namespace platform

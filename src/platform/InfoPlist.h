@@ -7,19 +7,37 @@
 namespace platform {
 
 // The top-level string values of an application's Info.plist (XML or binary). Only a regular file
-// of sane size is read, and only a property list that the parser can take without running out of
-// stack or memory is parsed: anything else reads as no property list at all.
+// of sane size is read, and only a property list that the parser can take quickly and without
+// running out of stack or memory is parsed: anything else reads as no property list at all.
+//
+// Each file is parsed once per run: the catalogue, the launcher, the running test and the icon all
+// ask for the same bundles, and a later read of the same unchanged file answers from memory (a
+// file changed in the last seconds is read again and compared by content, never parsed twice).
+// Safe to call from any thread.
 class InfoPlist {
 public:
-    static constexpr qint64 kMaxBytes = 4 * 1024 * 1024;  // real ones are a few kilobytes
+    // Real ones are a few tens of kilobytes with a few thousand elements and a handful of entities;
+    // the parser's time grows with elements and with the square of the entities.
+    static constexpr qint64 kMaxBytes = 256 * 1024;
+    static constexpr qint64 kMaxXmlMarkup = 16 * 1024;    // "<" in an XML one
+    static constexpr qint64 kMaxXmlEntities = 4 * 1024;   // "&" in an XML one
 
     static std::optional<InfoPlist> read(const QByteArray& path);
 
     // The string under key (UTF-8); nothing when the key is missing or holds something else.
     std::optional<QByteArray> string(const QByteArray& key) const;
 
+    // How many files have been handed to the parser in this run.
+    static quint64 parseCount();
+
 private:
+    friend struct InfoPlistAccess;
     QHash<QByteArray, QByteArray> strings_;
 };
+
+// BUNDLE/Contents/MacOS/<CFBundleExecutable of its Info.plist>: the program the bundle starts with.
+// Empty when the Info.plist names none, or names something that is not one file name of that
+// folder (then invalid is set).
+QByteArray mainExecutablePath(const QByteArray& bundlePath, bool* invalid = nullptr);
 
 } // namespace platform

@@ -40,7 +40,7 @@ TEST_F(IllustratorCatalogue, ScanTakesBundlesOneLevelBelowMatchingFolders)
 {
     const QByteArray v2021 = root.addBundle(
         "Adobe Illustrator 2021", "Adobe Illustrator.app",
-        {{"Adobe Product Version", "25.3.1"}, {"CFBundleVersion", "25.3.1.451"}});
+        {{"Adobe Product Version", "25.3.1"}, {"CFBundleVersion", "25.3.1.451"}, {"CFBundleExecutable", "AI"}});
     root.addBundle("adobe illustrator CC 2019", "Adobe Illustrator.app", {{"CFBundleVersion", "23.0.1"}});
     root.addBundle("Adobe Illustrator 2020", "ADOBE ILLUSTRATOR.APP", {{"Adobe Product Version", "24.0.0"}},
                    PlistFormat::Binary);
@@ -197,8 +197,8 @@ TEST_F(IllustratorCatalogue, InfoPlistsTooDeepOrTooSharedAreNotParsed)
     EXPECT_EQ(versions(makeNestedBinaryPlist(keys, 20)), "25.0|25.0");
     // A writer may refer to one container more than once; a little of that is harmless.
     EXPECT_EQ(versions(makeNestedBinaryPlist(keys, 6, 2)), "25.0|25.0");
-    // Nested deep enough to overflow the stack of a recursive parser (well under the size cap).
-    const QByteArray deepXml = makeNestedXmlPlist(keys, 200000);
+    // Nested far deeper than any real one (under the size cap).
+    const QByteArray deepXml = makeNestedXmlPlist(keys, 12000);
     ASSERT_LT(deepXml.size(), platform::InfoPlist::kMaxBytes);
     EXPECT_EQ(versions(deepXml), "|");
     EXPECT_EQ(versions(makeNestedBinaryPlist(keys, 100000)), "|");
@@ -247,23 +247,27 @@ TEST_F(IllustratorCatalogue, OrderNewestAndOldestTable)
     }
 }
 
-TEST_F(IllustratorCatalogue, RunningTestLooksExactlyTwoFoldersBelowTheBundle)
+TEST_F(IllustratorCatalogue, RunningTestAsksForTheBundlesMainExecutableOnly)
 {
     const QByteArray bundle = root.addIllustrator("Adobe Illustrator 2021", "25.3.1");
     const FileRef ref(bundle);
     EXPECT_FALSE(IllustratorApp::IsAppBooted(ref));
 
-    fake.processes.running = {"/x", "/", "", bundle + "/Contents/Helper", bundle + "/Contents/MacOS/Sub/helper"};
+    // Helpers, tools beside the main executable and anything else under the bundle do not count.
+    fake.processes.running = {"/x", "/", "", bundle + "/Contents/Helper", bundle + "/Contents/MacOS/Sub/helper",
+                              bundle + "/Contents/MacOS/Adobe Illustrator Helper",
+                              bundle + "/Contents/Frameworks/Adobe Illustrator"};
     EXPECT_FALSE(IllustratorApp::IsAppBooted(ref));
 
-    fake.processes.running.append(bundle + "/Contents/MacOS/Adobe Illustrator (deleted)");
+    fake.processes.running.append(bundle + "/Contents/MacOS/Adobe Illustrator");
     EXPECT_TRUE(IllustratorApp::IsAppBooted(ref));
 
-    // Paths are compared as the file system resolves them: a bundle found through a link runs.
-    symlinkTo(root.path() + "/Adobe Illustrator 2021", root.path() + "/Adobe Illustrator Link");
-    EXPECT_TRUE(IllustratorApp::IsAppBooted(FileRef(root.path() + "/Adobe Illustrator Link/Adobe Illustrator.app")));
-    // Letter case is not ignored on a case-sensitive file system.
-    fake.processes.running = {root.path() + "/ADOBE ILLUSTRATOR 2021/Adobe Illustrator.app/Contents/MacOS/x"};
+    // The main executable is the one the Info.plist names; a bundle that names none never runs.
+    writeInfoPlist(bundle, makePlist({{"CFBundleExecutable", "Illustrator Next"}}));
+    EXPECT_FALSE(IllustratorApp::IsAppBooted(ref));
+    fake.processes.running.append(bundle + "/Contents/MacOS/Illustrator Next");
+    EXPECT_TRUE(IllustratorApp::IsAppBooted(ref));
+    writeInfoPlist(bundle, makePlist({{"Adobe Product Version", "25.3.1"}}));
     EXPECT_FALSE(IllustratorApp::IsAppBooted(ref));
 
     // A bundle that no longer exists is not running, and no process is looked at.

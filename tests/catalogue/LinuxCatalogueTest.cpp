@@ -2,6 +2,7 @@
 #include "platform/linux/LinuxCatalogue.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -134,6 +135,64 @@ TEST_F(LinuxCatalogue, ARunningCopyMakesTheBundleRunUntilItIsQuit)
     EXPECT_EQ(quitter.quitBundle(bundle), 1);
     EXPECT_TRUE(process->waitForExit(5000));
     EXPECT_FALSE(IllustratorApp::IsAppBooted(FileRef(bundle)));
+}
+
+TEST_F(LinuxCatalogue, ALinkedBundleRunsAndQuitsOnlyItsOwnProgram)
+{
+    // Users link applications: here the bundle is a link to a wide tree that other programs are
+    // started from too, one of them beside the bundle's own.
+    QTemporaryDir wide;
+    ASSERT_TRUE(wide.isValid());
+    const QByteArray tree = QFile::encodeName(wide.path());
+    writeInfoPlist(tree, makePlist({{"CFBundleExecutable", "Adobe Illustrator"}, {"Adobe Product Version", "25.3.1"}}));
+    const QByteArray main = installExecutable(tree, "Adobe Illustrator");
+    const QByteArray helper = installExecutable(tree, "Helper");
+    const QByteArray tool = installExecutable(tree + "/Tools/Other.app", "tool");
+    QDir().mkpath(QFile::decodeName(root.path() + "/Adobe Illustrator 2021"));
+    const QByteArray bundle = root.path() + "/Adobe Illustrator 2021/Adobe Illustrator.app";
+    ASSERT_EQ(::symlink(tree.constData(), bundle.constData()), 0);
+
+    auto helperProcess = RunningProcess::start(helper);
+    auto toolProcess = RunningProcess::start(tool);
+    ASSERT_TRUE(helperProcess && toolProcess);
+    EXPECT_FALSE(IllustratorApp::IsAppBooted(FileRef(bundle)));
+    IllustratorApp::getAppALL();
+    ASSERT_EQ(illustratorVersions(), QStringList{"25.3.1"});
+    EXPECT_FALSE(IllustratorApp::AppClassALL.first()->isbooted);
+    EXPECT_EQ(quitter.quitBundle(bundle), 0);
+
+    auto mainProcess = RunningProcess::start(main);
+    ASSERT_TRUE(mainProcess);
+    EXPECT_TRUE(IllustratorApp::IsAppBooted(FileRef(bundle)));
+    IllustratorApp::getAppALLRefresh();
+    EXPECT_TRUE(IllustratorApp::AppClassALL.first()->isbooted);
+    EXPECT_EQ(quitter.quitBundle(bundle), 1);
+    EXPECT_TRUE(mainProcess->waitForExit(5000));
+
+    EXPECT_TRUE(helperProcess->alive());
+    EXPECT_TRUE(toolProcess->alive());
+}
+
+TEST_F(LinuxCatalogue, AnotherUsersCopyIsNeitherRunningNorQuit)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "starting a process as another user needs root";
+    const QByteArray bundle = root.addIllustrator("Adobe Illustrator 2021", "25.3.1");
+    const QByteArray exe = installExecutable(bundle, "Adobe Illustrator");
+    auto theirs = RunningProcess::startAs(exe, 65534, 65534);
+    ASSERT_TRUE(theirs);
+    ASSERT_TRUE(theirs->alive());
+
+    EXPECT_FALSE(IllustratorApp::IsAppBooted(FileRef(bundle)));
+    EXPECT_EQ(quitter.quitBundle(bundle), 0);
+    EXPECT_TRUE(theirs->alive());
+
+    auto mine = RunningProcess::start(exe);
+    ASSERT_TRUE(mine);
+    EXPECT_TRUE(IllustratorApp::IsAppBooted(FileRef(bundle)));
+    EXPECT_EQ(quitter.quitBundle(bundle), 1);
+    EXPECT_TRUE(mine->waitForExit(5000));
+    EXPECT_TRUE(theirs->alive());
 }
 
 TEST_F(LinuxCatalogue, DocumentsReachTheApplicationByteForByte)

@@ -2,15 +2,19 @@
 
 #include "foundation/FileRef.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QThread>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <grp.h>
 #include <plist/plist.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -154,6 +158,93 @@ QByteArray makeNestedBinaryPlist(const PlistKeys& keys, int levels, int refs)
     return out;
 }
 
+QByteArray makeRawBinaryPlist(const PlistKeys& keys, bool utf16)
+{
+    auto bigEndian = [](QByteArray& out, quint64 value, int width) {
+        for (int i = width - 1; i >= 0; --i)
+            out += char((value >> (8 * i)) & 0xff);
+    };
+    auto string = [&](QByteArray& out, const QString& text) {
+        const int marker = utf16 ? 0x60 : 0x50;
+        if (text.size() < 15) {
+            out += char(marker | int(text.size()));
+        } else {
+            out += char(marker | 0x0f);
+            out += char(0x12);  // the length follows as a four-byte integer
+            bigEndian(out, quint64(text.size()), 4);
+        }
+        for (const QChar c : text) {
+            if (utf16)
+                bigEndian(out, c.unicode(), 2);
+            else
+                out += char(c.unicode() & 0xff);
+        }
+    };
+    // Objects: 0 the dictionary, then the keys, then the values; offsets and references four bytes.
+    const quint64 n = quint64(keys.size());
+    QByteArray out = "bplist00";
+    QList<quint64> offsets{quint64(out.size())};
+    if (n < 15) {
+        out += char(0xd0 | int(n));
+    } else {
+        out += char(0xdf);
+        out += char(0x12);
+        bigEndian(out, n, 4);
+    }
+    for (quint64 i = 0; i < 2 * n; ++i)
+        bigEndian(out, 1 + i, 4);
+    for (const auto& key : keys) {
+        offsets.append(quint64(out.size()));
+        string(out, key.first);
+    }
+    for (const auto& key : keys) {
+        offsets.append(quint64(out.size()));
+        string(out, key.second);
+    }
+    const quint64 table = quint64(out.size());
+    for (quint64 offset : offsets)
+        bigEndian(out, offset, 4);
+    out += QByteArray(6, '\0');
+    out += char(4);
+    out += char(4);
+    bigEndian(out, quint64(offsets.size()), 8);
+    bigEndian(out, 0, 8);
+    bigEndian(out, table, 8);
+    return out;
+}
+
+QByteArray makePng(const QColor& colour, int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray makeIcns(const QColor& colour, const QList<int>& sizes)
+{
+    auto bigEndian32 = [](QByteArray& out, quint32 value) {
+        for (int i = 3; i >= 0; --i)
+            out += char((value >> (8 * i)) & 0xff);
+    };
+    QByteArray entries;
+    for (int size : sizes) {
+        // The element types that hold a PNG of that many pixels.
+        const char* type = size <= 16 ? "icp4" : size <= 32 ? "icp5" : size <= 64 ? "icp6" : size <= 128 ? "ic07"
+                                                                                                      : "ic08";
+        const QByteArray png = makePng(colour, size);
+        entries += type;
+        bigEndian32(entries, quint32(8 + png.size()));
+        entries += png;
+    }
+    QByteArray out = "icns";
+    bigEndian32(out, quint32(8 + entries.size()));
+    return out + entries;
+}
+
 AppRoot::AppRoot() = default;
 
 QByteArray AppRoot::path() const
@@ -239,6 +330,45 @@ std::unique_ptr<RunningProcess> RunningProcess::start(const QByteArray& exe, con
     while (readLink(link) != wanted && timer.elapsed() < 5000)
         QThread::msleep(5);
     return process;
+}
+
+std::unique_ptr<RunningProcess> RunningProcess::startAs(const QByteArray& exe, uid_t uid, gid_t gid,
+                                                        const QList<QByteArray>& args)
+{
+    QList<QByteArray> all{exe};
+    all += args;
+    QList<char*> argv;
+    for (QByteArray& arg : all)
+        argv.append(arg.data());
+    argv.append(nullptr);
+    const int program = ::open(exe.constData(), O_RDONLY | O_CLOEXEC);
+    if (program < 0)
+        return nullptr;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 && ::setresuid(uid, uid, uid) == 0)
+            ::fexecve(program, argv.data(), environ);
+        ::_exit(127);
+    }
+    ::close(program);
+    if (pid < 0)
+        return nullptr;
+    std::unique_ptr<RunningProcess> process(new RunningProcess(pid));
+    const QByteArray wanted = canonical(exe);
+    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
+    QElapsedTimer timer;
+    timer.start();
+    while (readLink(link) != wanted && timer.elapsed() < 5000)
+        QThread::msleep(5);
+    return process;
+}
+
+bool RunningProcess::alive() const
+{
+    if (pid_ <= 0)
+        return false;
+    siginfo_t info{};
+    return ::waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
 RunningProcess::~RunningProcess()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -25,6 +26,16 @@ QByteArray makePlist(const PlistKeys& keys, PlistFormat format = PlistFormat::Xm
 // `refs` times to the next one, so a parser that copies what it meets builds refs^levels arrays.
 QByteArray makeNestedXmlPlist(const PlistKeys& keys, int levels);
 QByteArray makeNestedBinaryPlist(const PlistKeys& keys, int levels, int refs = 1);
+
+// A binary Info.plist written byte by byte (no library in between, so that it may hold what a
+// library would refuse, such as a NUL inside a key): the top-level keys with string values, every
+// string stored as UTF-16 or, without utf16, as one byte per character (Latin-1).
+QByteArray makeRawBinaryPlist(const PlistKeys& keys, bool utf16);
+
+// An .icns file holding one PNG picture of each size (16, 32, ...) filled with colour.
+QByteArray makeIcns(const QColor& colour, const QList<int>& sizes = {16, 32});
+// A PNG of size by size pixels filled with colour.
+QByteArray makePng(const QColor& colour, int size);
 
 // A temporary applications root (removed with the object).
 class AppRoot {
@@ -68,6 +79,12 @@ public:
     // Starts exe with the arguments ("1000" for a sleep) and waits until /proc shows it running.
     static std::unique_ptr<RunningProcess> start(const QByteArray& exe,
                                                  const QList<QByteArray>& args = {"1000"});
+    // The same as another user (needs root). The program is executed from an open descriptor, so
+    // that user needs no access to the folders it lies in.
+    static std::unique_ptr<RunningProcess> startAs(const QByteArray& exe, uid_t uid, gid_t gid,
+                                                   const QList<QByteArray>& args = {"1000"});
+    // True while it has not ended.
+    bool alive() const;
     ~RunningProcess();
     pid_t pid() const { return pid_; }
     // Kills it and waits for it; true when it ended.

@@ -1,5 +1,7 @@
 #include "FakeCatalogue.h"
 
+#include "platform/InfoPlist.h"
+
 namespace {
 
 bool inside(const QByteArray& path, const QByteArray& bundle)
@@ -14,7 +16,8 @@ bool inside(const QByteArray& path, const QByteArray& bundle)
 
 void FakeProcessTable::run(const QByteArray& bundlePath, const QByteArray& name)
 {
-    running.append(bundlePath + "/Contents/MacOS/" + name);
+    const QByteArray main = platform::mainExecutablePath(bundlePath);
+    running.append(name.isEmpty() && !main.isEmpty() ? main : bundlePath + "/Contents/MacOS/" + name);
 }
 
 void FakeProcessTable::stop(const QByteArray& bundlePath)

@@ -30,8 +30,9 @@ public:
         ++calls;
         return running;
     }
-    // Marks the bundle's executable BUNDLE/Contents/MacOS/<name> as running.
-    void run(const QByteArray& bundlePath, const QByteArray& name = "exe");
+    // Marks the bundle's executable BUNDLE/Contents/MacOS/<name> as running; without a name, the
+    // main executable its Info.plist names.
+    void run(const QByteArray& bundlePath, const QByteArray& name = {});
     // Removes every running executable that lies inside the bundle.
     void stop(const QByteArray& bundlePath);
 };

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -38,20 +39,8 @@ QByteArray readLink(const QByteArray& path)
     }
 }
 
-QByteArray canonical(const QByteArray& path)
-{
-    if (path.isEmpty())
-        return {};
-    char* resolved = ::realpath(path.constData(), nullptr);
-    if (!resolved)
-        return {};
-    QByteArray result(resolved);
-    std::free(resolved);
-    return result;
-}
-
 template <typename F>
-void forEachProcess(F&& visit)
+void forEachPid(F&& visit)
 {
     DIR* proc = ::opendir("/proc");
     if (!proc)
@@ -59,13 +48,55 @@ void forEachProcess(F&& visit)
     while (const dirent* entry = ::readdir(proc)) {
         char* end = nullptr;
         const long pid = std::strtol(entry->d_name, &end, 10);
-        if (pid <= 0 || !end || *end != '\0')
-            continue;
-        const QByteArray exe = readLink(QByteArray("/proc/") + entry->d_name + "/exe");
-        if (!exe.isEmpty())
-            visit(static_cast<int>(pid), exe);
+        if (pid > 0 && pid <= INT_MAX && end && *end == '\0')
+            visit(static_cast<int>(pid));
     }
     ::closedir(proc);
+}
+
+template <typename F>
+void forEachProcess(F&& visit)
+{
+    forEachPid([&](int pid) {
+        const QByteArray exe = readLink("/proc/" + QByteArray::number(pid) + "/exe");
+        if (!exe.isEmpty())
+            visit(pid, exe);
+    });
+}
+
+// True when the process's real and effective user are this user.
+bool runsAsThisUser(int pid)
+{
+    const int fd = ::open(("/proc/" + QByteArray::number(pid) + "/status").constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    QByteArray status;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || status.size() > 64 * 1024)
+            break;
+        status.append(buffer, n);
+    }
+    ::close(fd);
+    const qsizetype at = status.indexOf("\nUid:");
+    if (at < 0)
+        return false;
+    const QList<QByteArray> ids = status.mid(at + 5, status.indexOf('\n', at + 1) - at - 5).simplified().split(' ');
+    const QByteArray me = QByteArray::number(qulonglong(::getuid()));
+    return ids.size() >= 2 && ids.at(0) == me && ids.at(1) == me;
+}
+
+// True when the process runs this very file (device and inode: a link or another path to the same
+// file counts, a file beside it does not) as this user. The user is checked too: a privileged
+// user sees the executable of every process.
+bool isInstanceOf(int pid, const struct stat& file)
+{
+    struct stat running {};
+    return ::stat(("/proc/" + QByteArray::number(pid) + "/exe").constData(), &running) == 0
+           && running.st_dev == file.st_dev && running.st_ino == file.st_ino && runsAsThisUser(pid);
 }
 
 LaunchResult failed(LaunchResult::Failure failure, int error = 0)
@@ -97,15 +128,19 @@ QList<QByteArray> LinuxProcessTable::executables()
     return result;
 }
 
-QList<int> LinuxProcessTable::pidsInBundle(const QByteArray& bundlePath)
+bool LinuxProcessTable::runs(const QByteArray& executable)
+{
+    return !pidsRunning(executable).isEmpty();
+}
+
+QList<int> LinuxProcessTable::pidsRunning(const QByteArray& executable)
 {
     QList<int> pids;
-    const QByteArray bundle = canonical(bundlePath);
-    if (bundle.isEmpty() || bundle == "/")
+    struct stat file {};
+    if (executable.isEmpty() || ::stat(executable.constData(), &file) != 0 || !S_ISREG(file.st_mode))
         return pids;
-    const QByteArray prefix = bundle + '/';
-    forEachProcess([&](int pid, const QByteArray& exe) {
-        if (exe.startsWith(prefix))
+    forEachPid([&](int pid) {
+        if (isInstanceOf(pid, file))
             pids.append(pid);
     });
     return pids;
@@ -118,15 +153,10 @@ QByteArray LinuxLauncher::bundleExecutable(const QByteArray& bundlePath, LaunchR
             *failure = why;
         return QByteArray();
     };
-    const QByteArray contents = bundlePath + "/Contents";
-    const std::optional<InfoPlist> plist = InfoPlist::read(contents + "/Info.plist");
-    const std::optional<QByteArray> name = plist ? plist->string("CFBundleExecutable") : std::nullopt;
-    if (!name || name->isEmpty())
-        return fail(LaunchResult::Failure::NoProgram);
-    // The name is one file in Contents/MacOS, never a path out of the bundle.
-    if (name->contains('/') || *name == "." || *name == "..")
-        return fail(LaunchResult::Failure::InvalidProgram);
-    const QByteArray exe = contents + "/MacOS/" + *name;
+    bool invalid = false;
+    const QByteArray exe = mainExecutablePath(bundlePath, &invalid);
+    if (exe.isEmpty())
+        return fail(invalid ? LaunchResult::Failure::InvalidProgram : LaunchResult::Failure::NoProgram);
     struct stat st {};
     if (::stat(exe.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return fail(LaunchResult::Failure::ProgramMissing);
@@ -218,10 +248,24 @@ LaunchResult LinuxLauncher::openDocuments(const QByteArray& bundlePath, const QL
 int LinuxBundleQuitter::quitBundle(const QByteArray& bundlePath)
 {
     int asked = 0;
+    const QByteArray exe = mainExecutablePath(bundlePath);
+    struct stat file {};
+    if (exe.isEmpty() || ::stat(exe.constData(), &file) != 0 || !S_ISREG(file.st_mode))
+        return 0;
     const pid_t self = ::getpid();
-    for (int pid : LinuxProcessTable::pidsInBundle(bundlePath)) {
-        if (pid != self && ::kill(pid, SIGTERM) == 0)
+    for (int pid : LinuxProcessTable::pidsRunning(exe)) {
+        if (pid == self)
+            continue;
+        // Held by a descriptor and checked again, so that a number reused meanwhile by another
+        // process is never signalled.
+        const int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        if (handle >= 0) {
+            if (isInstanceOf(pid, file) && ::syscall(SYS_pidfd_send_signal, handle, SIGTERM, nullptr, 0) == 0)
+                ++asked;
+            ::close(handle);
+        } else if (errno == ENOSYS && isInstanceOf(pid, file) && ::kill(pid, SIGTERM) == 0) {
             ++asked;
+        }
     }
     return asked;
 }

@@ -23,8 +23,9 @@ public:
 class LinuxProcessTable : public ProcessTable {
 public:
     QList<QByteArray> executables() override;
-    // The processes whose executable lies inside the bundle (any depth), by pid.
-    static QList<int> pidsInBundle(const QByteArray& bundlePath);
+    bool runs(const QByteArray& executable) override;
+    // The processes of this user whose executable is that very file (same device and inode).
+    static QList<int> pidsRunning(const QByteArray& executable);
 };
 
 // Starts BUNDLE/Contents/MacOS/<CFBundleExecutable> with the documents as its arguments, byte for
@@ -39,7 +40,9 @@ public:
     static QByteArray bundleExecutable(const QByteArray& bundlePath, LaunchResult::Failure* failure = nullptr);
 };
 
-// SIGTERM to every process whose executable lies inside the bundle.
+// SIGTERM to every process of this user that runs the bundle's own main executable
+// (Contents/MacOS/<CFBundleExecutable>, the same file): nothing else started from the bundle's
+// folder, or from a tree the bundle links to, is touched.
 class LinuxBundleQuitter : public BundleQuitter {
 public:
     int quitBundle(const QByteArray& bundlePath) override;
