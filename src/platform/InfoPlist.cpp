@@ -260,7 +260,8 @@ struct Cached {
 };
 
 std::mutex cacheLock;
-std::map<std::pair<dev_t, ino_t>, Cached> cache;
+// Keyed by path: an inode number is reused once its file is gone, by a bundle elsewhere.
+std::map<QByteArray, Cached> cache;
 constexpr std::size_t kMaxCached = 1024;  // a handful of bundles in practice
 
 bool settled(const Stamp& stamp)
@@ -286,7 +287,7 @@ std::optional<InfoPlist> InfoPlist::read(const QByteArray& path)
     const Stamp seen = Stamp::of(st);
     if (settled(seen)) {
         const std::lock_guard<std::mutex> lock(cacheLock);
-        const auto hit = cache.find({seen.dev, seen.ino});
+        const auto hit = cache.find(path);
         if (hit != cache.end() && hit->second.stamp == seen)
             return hit->second.plist;
     }
@@ -297,7 +298,7 @@ std::optional<InfoPlist> InfoPlist::read(const QByteArray& path)
     const QByteArray digest = digestOf(bytes);
     {
         const std::lock_guard<std::mutex> lock(cacheLock);
-        const auto hit = cache.find({stamp.dev, stamp.ino});
+        const auto hit = cache.find(path);
         if (hit != cache.end() && hit->second.digest == digest) {
             hit->second.stamp = stamp;
             return hit->second.plist;
@@ -307,7 +308,7 @@ std::optional<InfoPlist> InfoPlist::read(const QByteArray& path)
     const std::lock_guard<std::mutex> lock(cacheLock);
     if (cache.size() >= kMaxCached)
         cache.clear();
-    cache[{stamp.dev, stamp.ino}] = Cached{stamp, digest, result};
+    cache[path] = Cached{stamp, digest, result};
     return result;
 }
 
