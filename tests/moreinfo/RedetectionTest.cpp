@@ -369,6 +369,47 @@ TEST_F(RedetectionTest, ADocumentThatCannotBeReadIsSaidSoAndTheSheetStaysUsable)
     EXPECT_EQ(window->theFileClass, r);
 }
 
+// What the window really shows: its backing store after the event loop drew it, not a fresh
+// rendering of the list.
+QImage shownOnScreen(QWidget* window)
+{
+    return window->screen()->grabWindow(window->winId()).toImage();
+}
+
+bool shownTinted(MoreInfoSheet* sheet, int row, int column)
+{
+    auto* l = sheet->findChild<myListBox*>(QStringLiteral("Listbox1"));
+    const QRect cell = l->visualRect(l->model()->index(row, column));
+    // Clear of the text (the times are right-aligned) and of the grid lines.
+    const int x = column == 2 ? cell.left() + 3 : cell.right() - 4;
+    const QPoint at = l->viewport()->mapTo(sheet, QPoint(x, cell.top() + cell.height() / 2));
+    return shownOnScreen(sheet).pixelColor(at) == QColor(0xF4, 0xD9, 0xDA);
+}
+
+TEST_F(RedetectionTest, TheTintMovesOnScreenWithTheDetectedRecord)
+{
+    // A name without extension: the kind comes from the bytes, so rewriting the document moves the
+    // tint from rows 7 and 8 (Ai) to rows 7 and 9 (EPS with a later creator comment).
+    QTemporaryDir dir;
+    const FileRef file = SheetFixtures::writeDocument(dir, QStringLiteral("drawing"), kAiBody);
+    MoreInfoSheet* sheet = showSheetFor(FileInfo::GetInfoMinimum(file, true));
+    ASSERT_NE(sheet, nullptr);
+    QTest::qWait(50);
+    for (int column = 0; column < 3; ++column) {
+        EXPECT_TRUE(shownTinted(sheet, 8, column)) << "column " << column;
+        EXPECT_FALSE(shownTinted(sheet, 9, column)) << "column " << column;
+    }
+
+    ASSERT_FALSE(SheetFixtures::writeDocument(dir, QStringLiteral("drawing"), kEpsTwoCreators).isNull());
+    ASSERT_TRUE(runDetection(sheet, "DetectButton"));
+    ASSERT_EQ(list(sheet)->cell(1, 1), QStringLiteral("EPS"));
+    QTest::qWait(50);
+    for (int row = 0; row < 10; ++row) {
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(shownTinted(sheet, row, column), row == 7 || row == 9) << "row " << row << ", column " << column;
+    }
+}
+
 TEST_F(RedetectionTest, ScreenshotsAfterADetection)
 {
     for (const char* language : {"en", "ja"}) {

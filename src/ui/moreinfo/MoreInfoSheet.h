@@ -132,6 +132,7 @@ private:
     void setLabelColour(QLabel* label, QRgb colour);
     void showTotal(double microseconds);
     void placeAsSheet();
+    void refreshWhole();
 
     myListBox* Listbox1() const { return listbox1_; }
     QPushButton* IgnoreButton() const { return ignoreButton_; }
