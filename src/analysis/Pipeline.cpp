@@ -82,7 +82,10 @@ FileClassPtr Analyse(const FileRef& given, const AnalysisOptions& options)
         if (options.cancelled && options.cancelled->load())
             throw Cancelled();
         ++toolkitCalls;
-        return CreatorTool_mbs(f);
+        QString value = CreatorTool_mbs(f);
+        if (options.cancelled && options.cancelled->load())
+            throw Cancelled();
+        return value;
     };
     auto timed = [&options](Step step, Clock::time_point since) {
         if (options.observer)
