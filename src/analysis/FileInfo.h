@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -27,6 +29,27 @@ public:
 private:
     FileRef file_;
     int errno_;
+};
+
+// An analysis stopped from outside (its cancel flag was set) before it ended.
+class Cancelled : public std::runtime_error {
+public:
+    Cancelled() : std::runtime_error("analysis cancelled") {}
+};
+
+// Where the analysis's own messages (a pattern that does not compile, an XMP toolkit failure) go
+// from the calling thread: the alert sink, unless an analysis running off the GUI thread has routed
+// them back to it for the time of a MessageRoute.
+void showAnalysisMessage(const QString& text);
+class MessageRoute {
+public:
+    explicit MessageRoute(std::function<void(const QString&)> route);
+    ~MessageRoute();
+    MessageRoute(const MessageRoute&) = delete;
+    MessageRoute& operator=(const MessageRoute&) = delete;
+
+private:
+    std::function<void(const QString&)> previous_;
 };
 
 // ---- Version verdict -------------------------------------------------------------------------
@@ -129,12 +152,14 @@ struct AnalysisOptions {
     bool minimumOnly = true;
     StepObserver* observer = nullptr;
     const ScanConfig* config = nullptr;  // none: the real ladder sizes
+    // Set from another thread to stop the analysis between reads (it then throws Cancelled).
+    const std::atomic<bool>* cancelled = nullptr;
     ScanStats* stats = nullptr;          // filled when given
 };
 
 // The analysis of one document: a new record, or none for a missing file, a dangling link, a
 // folder, a package or anything else that is not a regular file. Throws ReadError when the
-// document cannot be read.
+// document cannot be read, Cancelled when options.cancelled was set meanwhile.
 FileClassPtr Analyse(const FileRef& file, const AnalysisOptions& options);
 
 // The run's analysis of a document.

@@ -18,7 +18,8 @@ QString text(const QByteArray& bytes)
 // 100 MB that the ladders reach anyway.
 bool limitStepWanted(bool limitReadSize, qint64 last, ScanSession& session)
 {
-    return limitReadSize && forPlefs::clampedLimitSizeMB() > 100 && last < session.length();
+    const ScanConfig& config = session.config();
+    return limitReadSize && limitBytes(config) > 100 * config.megabyte && last < session.length();
 }
 
 // The ladder that Creator2 and CreatorTool share; *last is the size of the last block asked.

@@ -72,11 +72,20 @@ FileClassPtr Analyse(const FileRef& given, const AnalysisOptions& options)
     record->File = file;
 
     const bool limit = options.limitReadSize;
-    ScanSession session(file, options.config ? *options.config : ScanConfig::standard());
+    ScanConfig config = options.config ? *options.config : ScanConfig::standard();
+    if (options.cancelled)
+        config.cancelled = options.cancelled;
+    ScanSession session(file, config);
     int toolkitCalls = 0;
-    auto toolkit = [&toolkitCalls](const FileRef& f) {
+    auto toolkit = [&toolkitCalls, &options](const FileRef& f) {
+        // The toolkit reads the whole document and cannot be stopped: not started once cancelled.
+        if (options.cancelled && options.cancelled->load())
+            throw Cancelled();
         ++toolkitCalls;
-        return CreatorTool_mbs(f);
+        QString value = CreatorTool_mbs(f);
+        if (options.cancelled && options.cancelled->load())
+            throw Cancelled();
+        return value;
     };
     auto timed = [&options](Step step, Clock::time_point since) {
         if (options.observer)

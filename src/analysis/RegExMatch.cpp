@@ -1,8 +1,6 @@
 #include "analysis/FileInfo.h"
 
 #include "foundation/RegEx.h"
-#include "platform/AlertSink.h"
-#include "platform/Services.h"
 
 #include <QMutex>
 
@@ -43,8 +41,7 @@ std::shared_ptr<const PcreRegex> compiled(const QByteArray& pattern)
     options.utf = false;  // bytes as they are: the documents' texts need not be valid UTF-8
     auto regex = std::make_shared<PcreRegex>();
     if (!regex->compile(pattern, options)) {
-        if (platform::AlertSink* alerts = platform::services().alerts)
-            alerts->showMessage(regex->errorMessage());
+        showAnalysisMessage(regex->errorMessage());
         return nullptr;
     }
     QMutexLocker lock(&cacheMutex());

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <limits>
 #include <map>
 #include <set>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,7 +29,7 @@ ReadError::ReadError(const FileRef& file, int errorNumber, const QString& what)
 
 qint64 limitBytes(const ScanConfig& config)
 {
-    const qint64 mb = forPlefs::clampedLimitSizeMB();
+    const qint64 mb = config.limitSizeMB > 0 ? config.limitSizeMB : forPlefs::clampedLimitSizeMB();
     if (config.megabyte > 0 && mb > std::numeric_limits<qint64>::max() / config.megabyte)
         return std::numeric_limits<qint64>::max();
     return mb * config.megabyte;
@@ -275,6 +277,11 @@ struct ScanSession::Impl {
             fail(errno);
         if (!S_ISREG(st.st_mode))
             throw ReadError(file, EINVAL, QStringLiteral("not a regular file"));
+        // Non-blocking was only for the open: a regular file is read blocking, so that a file system
+        // that honours the flag cannot answer "try again" for ever.
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            fail(errno);
 #ifdef POSIX_FADV_SEQUENTIAL
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
@@ -489,16 +496,34 @@ struct ScanSession::Impl {
         buffer.resize(size_t(kCarry + config.chunkBytes + kPadding));
         char* data = buffer.data();
         qint64 got = 0;
+        // Reads that answer "try again" or are interrupted are retried, pausing a little longer each
+        // time, until they have made no progress for stallMs; then the document is unreadable.
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point stalledSince;
+        int retries = 0;
         while (got < want) {
+            if (config.cancelled && config.cancelled->load(std::memory_order_relaxed))
+                throw Cancelled();
             const qint64 ask = want - got;
-            const ssize_t r = ::read(fd, data + carryLength + got, size_t(ask));
+            char* into = data + carryLength + got;
+            const ssize_t r = config.readFunction ? config.readFunction(fd, into, size_t(ask))
+                                                  : ::read(fd, into, size_t(ask));
             ++stats.readCalls;
             stats.largestRead = std::max(stats.largestRead, ask);
             if (r < 0) {
-                if (errno == EINTR || errno == EAGAIN)
-                    continue;
-                fail(errno);
+                const int error = errno;
+                if (error != EINTR && error != EAGAIN && error != EWOULDBLOCK)
+                    fail(error);
+                const Clock::time_point now = Clock::now();
+                if (retries++ == 0)
+                    stalledSince = now;
+                else if (now - stalledSince >= std::chrono::milliseconds(config.stallMs))
+                    fail(EAGAIN);
+                if (error != EINTR)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1 << std::min(retries, 6), 50)));
+                continue;
             }
+            retries = 0;
             if (r == 0)
                 break;
             got += r;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,6 +18,17 @@ struct ScanConfig {
     std::vector<qint64> evidenceSizes{100'000, 1'000'000, 10'000'000, 50'000'000, 100'000'000};
     qint64 megabyte = 1'000'000;     // the unit of the read-size limit preference
     qint64 chunkBytes = 1 << 20;     // bytes asked of one read() (bounded to 1 GiB)
+
+    // The read-size limit in MB taken when the analysis was asked for; 0: the preference as it is
+    // when the limit is needed. An analysis off the GUI thread takes it before it starts.
+    qint64 limitSizeMB = 0;
+    // How long reads may go on answering "try again" (or being interrupted) without a byte before
+    // the document counts as unreadable.
+    int stallMs = 3000;
+    // Set from another thread to stop the analysis at the next read; it then throws Cancelled.
+    const std::atomic<bool>* cancelled = nullptr;
+    // The read(2) the session uses; tests replace it.
+    std::function<ssize_t(int fd, void* buffer, size_t size)> readFunction;
 
     static const ScanConfig& standard();
 };

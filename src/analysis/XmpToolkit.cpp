@@ -1,8 +1,6 @@
 #include "analysis/XmpToolkit.h"
 
 #include "analysis/FileInfo.h"
-#include "platform/AlertSink.h"
-#include "platform/Services.h"
 
 #include <exempi/xmp.h>
 #include <exempi/xmpconsts.h>
@@ -47,6 +45,9 @@ XmpReading readWithExempi(const FileRef& file)
 {
     static std::once_flag initialised;
     std::call_once(initialised, [] { xmp_init(); });
+    // One toolkit call at a time: the sheet's re-detection may run beside the GUI thread.
+    static std::mutex toolkit;
+    const std::lock_guard<std::mutex> lock(toolkit);
 
     XmpReading reading;
     ToolkitObjects objects;
@@ -106,8 +107,7 @@ QString CreatorTool_mbs(const FileRef& file)
     if (reading.status == XmpReading::Status::ToolkitError) {
         if (const int reason = unreadableReason(file))
             throw ReadError(file, reason, QString::fromLocal8Bit(std::strerror(reason)));
-        if (platform::AlertSink* alerts = platform::services().alerts)
-            alerts->showMessage(QStringLiteral("error: CreatorTool_mbs"));
+        showAnalysisMessage(QStringLiteral("error: CreatorTool_mbs"));
         return QString();
     }
     return reading.value;

@@ -17,9 +17,45 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace {
+
+// For the life of the object this thread obeys file permissions as any user does: root's
+// permission-override capabilities are dropped from its effective set (and raised again after).
+class PermissionsObeyed {
+public:
+    PermissionsObeyed()
+    {
+        if (::geteuid() != 0) {
+            active_ = true;  // an ordinary user obeys them anyway
+            return;
+        }
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        header_.pid = 0;
+        if (::syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        active_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+        dropped_ = active_;
+    }
+    ~PermissionsObeyed()
+    {
+        if (dropped_)
+            ::syscall(SYS_capset, &header_, saved_);
+    }
+    bool active() const { return active_; }
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+    bool dropped_ = false;
+};
 
 class ExportTest : public SheetTestBase {
 protected:
@@ -238,6 +274,32 @@ TEST_F(ExportTest, AFailedWriteShowsAnAlertAndLeavesNoFile)
     const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_EQ(left, QStringList({"plain", "poster.ai"})) << left.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(sheet->isVisible()) << "the sheet stays usable";
+}
+
+TEST_F(ExportTest, AWritableFileInAFolderThatCannotBeWrittenIsReplaced)
+{
+    MoreInfoSheet* sheet = sheetFor(QStringLiteral("poster.ai"));
+    ASSERT_NE(sheet, nullptr);
+    const QString folder = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString target = folder + QStringLiteral("/list.txt");
+    { QFile old(target); ASSERT_TRUE(old.open(QIODevice::WriteOnly)); old.write(QByteArray(5000, 'o')); }
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup));
+    MoreInfoSheet::setSaveChooser([&](const QString&, const QString&) { return target; });
+    {
+        PermissionsObeyed obeyed;
+        if (!obeyed.active()) {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            GTEST_SKIP() << "root's permission override cannot be dropped here";
+        }
+        // No temporary file can be made beside the target: the save falls back on writing it directly.
+        ASSERT_FALSE(QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly));
+        choose(sheet, 1);
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(services.alerts.alerts.isEmpty());
+    EXPECT_EQ(readAll(target), sheet->listText().toUtf8());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"list.txt"});
 }
 
 TEST_F(ExportTest, TheDocumentItselfIsNeverWrittenOver)

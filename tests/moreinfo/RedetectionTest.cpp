@@ -1,6 +1,7 @@
 #include "SheetFixtures.h"
 #include "SheetTestSupport.h"
 
+#include "analysis/ScanSession.h"
 #include "foundation/MyGlobal.h"
 #include "ui/moreinfo/SmallCheckBox.h"
 
@@ -10,6 +11,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
+
+#include <atomic>
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -367,6 +372,139 @@ TEST_F(RedetectionTest, ADocumentThatCannotBeReadIsSaidSoAndTheSheetStaysUsable)
     QTest::mouseClick(button(sheet, "PushButton1"), Qt::LeftButton);
     EXPECT_EQ(currentSheet(), nullptr);
     EXPECT_EQ(window->theFileClass, r);
+}
+
+// What the window really shows: its backing store after the event loop drew it, not a fresh
+// rendering of the list.
+QImage shownOnScreen(QWidget* window)
+{
+    return window->screen()->grabWindow(window->winId()).toImage();
+}
+
+bool shownTinted(MoreInfoSheet* sheet, int row, int column)
+{
+    auto* l = sheet->findChild<myListBox*>(QStringLiteral("Listbox1"));
+    const QRect cell = l->visualRect(l->model()->index(row, column));
+    // Clear of the text (the times are right-aligned) and of the grid lines.
+    const int x = column == 2 ? cell.left() + 3 : cell.right() - 4;
+    const QPoint at = l->viewport()->mapTo(sheet, QPoint(x, cell.top() + cell.height() / 2));
+    return shownOnScreen(sheet).pixelColor(at) == QColor(0xF4, 0xD9, 0xDA);
+}
+
+TEST_F(RedetectionTest, TheTintMovesOnScreenWithTheDetectedRecord)
+{
+    // A name without extension: the kind comes from the bytes, so rewriting the document moves the
+    // tint from rows 7 and 8 (Ai) to rows 7 and 9 (EPS with a later creator comment).
+    QTemporaryDir dir;
+    const FileRef file = SheetFixtures::writeDocument(dir, QStringLiteral("drawing"), kAiBody);
+    MoreInfoSheet* sheet = showSheetFor(FileInfo::GetInfoMinimum(file, true));
+    ASSERT_NE(sheet, nullptr);
+    QTest::qWait(50);
+    for (int column = 0; column < 3; ++column) {
+        EXPECT_TRUE(shownTinted(sheet, 8, column)) << "column " << column;
+        EXPECT_FALSE(shownTinted(sheet, 9, column)) << "column " << column;
+    }
+
+    ASSERT_FALSE(SheetFixtures::writeDocument(dir, QStringLiteral("drawing"), kEpsTwoCreators).isNull());
+    ASSERT_TRUE(runDetection(sheet, "DetectButton"));
+    ASSERT_EQ(list(sheet)->cell(1, 1), QStringLiteral("EPS"));
+    QTest::qWait(50);
+    for (int row = 0; row < 10; ++row) {
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(shownTinted(sheet, row, column), row == 7 || row == 9) << "row " << row << ", column " << column;
+    }
+}
+
+// The reads of every re-detection held back ("try again") until released, for as long as it takes.
+struct HeldReads {
+    std::atomic<bool> released{false};
+    std::atomic<int> attempts{0};
+};
+
+std::shared_ptr<HeldReads> holdReads()
+{
+    auto held = std::make_shared<HeldReads>();
+    MoreInfoSheet::setScanConfigHook([held](FileInfo::ScanConfig& config) {
+        config.stallMs = 24 * 3600 * 1000;
+        config.readFunction = [held](int fd, void* buffer, size_t size) -> ssize_t {
+            ++held->attempts;
+            if (!held->released) {
+                errno = EAGAIN;
+                return -1;
+            }
+            return ::read(fd, buffer, size);
+        };
+    });
+    return held;
+}
+
+struct HookReset {
+    ~HookReset() { MoreInfoSheet::setScanConfigHook(nullptr); }
+};
+
+TEST_F(RedetectionTest, TheSheetKeepsAnsweringWhileTheAnalysisWaitsForItsDocument)
+{
+    QTemporaryDir dir;
+    const FileRef file = SheetFixtures::writeDocument(dir, QStringLiteral("forked.ai"), kForkedBody);
+    if (!SheetFixtures::setResourceFork(file, kFork))
+        GTEST_SKIP() << "the file system takes no user attributes";
+    MoreInfoSheet* sheet = showSheetFor(FileInfo::GetInfoMinimum(file, true));
+    ASSERT_NE(sheet, nullptr);
+    const HookReset reset;
+    const std::shared_ptr<HeldReads> held = holdReads();
+    myListBox* l = list(sheet);
+
+    QTest::mouseClick(button(sheet, "DetectButton"), Qt::LeftButton);
+    // The resource fork's two steps end before the first read: their times are shown while the
+    // analysis still waits.
+    ASSERT_TRUE(waitUntil([&] { return held->attempts > 0 && !l->cell(5, 2).isEmpty(); }));
+    EXPECT_FALSE(l->cell(4, 2).isEmpty());
+    EXPECT_TRUE(l->cell(6, 2).isEmpty());
+    EXPECT_TRUE(sheet->isDetecting());
+    EXPECT_EQ(MoreInfoSheet::runningDetections(), 1);
+    for (const char* name : {"DetectButton", "IgnoreButton", "PushButton1"})
+        EXPECT_FALSE(button(sheet, name)->isEnabled()) << name;
+    sheet->close();
+    EXPECT_TRUE(sheet->isVisible()) << "no Close while the analysis runs";
+
+    // The wheel turns on screen.
+    QWidget* wheel = sheet->ProgressWheel1();
+    ASSERT_TRUE(wheel->isVisible());
+    const QRect area(wheel->mapTo(sheet, QPoint(0, 0)), wheel->size());
+    const QImage first = shownOnScreen(sheet).copy(area);
+    EXPECT_TRUE(waitUntil([&] { return shownOnScreen(sheet).copy(area) != first; }));
+
+    held->released = true;
+    ASSERT_TRUE(waitUntil([sheet] { return !sheet->isDetecting(); }));
+    EXPECT_EQ(l->cell(6, 1), QStringLiteral("Adobe Illustrator 24.1 (Macintosh)"));
+    EXPECT_FALSE(l->cell(6, 2).isEmpty());
+    EXPECT_EQ(sheet->LabelSaved()->text(), QStringLiteral("Illustrator 2020 (24.1.0)"));
+    EXPECT_FALSE(wheel->isVisible());
+    EXPECT_TRUE(button(sheet, "PushButton1")->isEnabled());
+    EXPECT_EQ(MoreInfoSheet::runningDetections(), 0);
+}
+
+// A window that goes (the application quits) while the analysis waits: the analysis stops at once,
+// nothing is handed to the sheet that went.
+TEST_F(RedetectionTest, AWindowThatGoesDuringADetectionStopsIt)
+{
+    QTemporaryDir dir;
+    const FileRef file = SheetFixtures::writeDocument(dir, QStringLiteral("drawing.ai"), kAiBody);
+    MoreInfoSheet* sheet = showSheetFor(FileInfo::GetInfoMinimum(file, true));
+    ASSERT_NE(sheet, nullptr);
+    const HookReset reset;
+    const std::shared_ptr<HeldReads> held = holdReads();
+    QTest::mouseClick(button(sheet, "DetectButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return held->attempts > 0; }));
+    ASSERT_EQ(MoreInfoSheet::runningDetections(), 1);
+
+    QPointer<MoreInfoSheet> gone(sheet);
+    window.reset();
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(MoreInfoSheet::runningDetections(), 0) << "the analysis ended with its sheet";
+    const int attempts = held->attempts;
+    QTest::qWait(50);
+    EXPECT_EQ(held->attempts, attempts) << "nothing reads any more";
 }
 
 TEST_F(RedetectionTest, ScreenshotsAfterADetection)

@@ -1,7 +1,8 @@
-// The timed re-detection of the more-info sheet: the analysis run again step by step, each step's
-// time in the list's third column.
+// The timed re-detection of the more-info sheet: the analysis run again step by step on a thread of
+// its own, each step's time in the list's third column as soon as the step ends.
 
 #include "analysis/FileInfo.h"
+#include "analysis/ScanSession.h"
 #include "foundation/Localized.h"
 #include "foundation/MyGlobal.h"
 #include "foundation/forPlefs.h"
@@ -12,26 +13,17 @@
 #include "ui/moreinfo/MoreInfoUi.h"
 #include "ui/infowindow/ProgressWheel.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 namespace {
-
-// Writes each step's time into the row that shows the step's value.
-class CellTimer : public FileInfo::StepObserver {
-public:
-    explicit CellTimer(myListBox* list) : list_(list) {}
-    void stepTimed(FileInfo::Step step, double microseconds) override
-    {
-        list_->setCell(int(step), 2, MoreInfoUi::microsecondsText(microseconds));
-    }
-
-private:
-    myListBox* list_;
-};
 
 QString unreadableMessage()
 {
@@ -39,7 +31,69 @@ QString unreadableMessage()
                                             : QStringLiteral("The document could not be read.");
 }
 
+std::function<void(FileInfo::ScanConfig&)>& scanConfigHook()
+{
+    static std::function<void(FileInfo::ScanConfig&)> hook;
+    return hook;
+}
+
+std::atomic<int> gRunning{0};
+
+// How long a sheet that goes away waits for its analysis to notice the cancel. The reader looks at
+// the flag between reads; only a toolkit call already under way or a read the system never answers
+// take longer, and then the thread is left to end on its own.
+constexpr std::chrono::seconds kStopGrace(1);
+
 } // namespace
+
+// What the analysis thread and the sheet share. The thread hands its results back through queued
+// calls on the sheet, only while the sheet is there: the sheet clears `sheet` under the lock before
+// it goes, and queued calls to a deleted object are dropped.
+struct MoreInfoSheet::Detection {
+    std::atomic<bool> cancelled{false};
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    MoreInfoSheet* sheet = nullptr;
+
+    void post(std::function<void(MoreInfoSheet*)> call)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (MoreInfoSheet* target = sheet)
+            QMetaObject::invokeMethod(target, [target, call] { call(target); }, Qt::QueuedConnection);
+    }
+};
+
+struct MoreInfoSheet::Outcome {
+    FileClassPtr record;
+    bool unreadable = false;
+    QString reason;              // why the document could not be read
+    std::exception_ptr failure;  // anything else the analysis threw, raised again on the GUI thread
+};
+
+namespace {
+
+// Hands each step's time to the sheet as the step ends.
+class StepPoster : public FileInfo::StepObserver {
+public:
+    explicit StepPoster(const std::function<void(FileInfo::Step, double)>& post) : post_(post) {}
+    void stepTimed(FileInfo::Step step, double microseconds) override { post_(step, microseconds); }
+
+private:
+    std::function<void(FileInfo::Step, double)> post_;
+};
+
+} // namespace
+
+void MoreInfoSheet::setScanConfigHook(std::function<void(FileInfo::ScanConfig&)> hook)
+{
+    scanConfigHook() = std::move(hook);
+}
+
+int MoreInfoSheet::runningDetections()
+{
+    return gRunning.load();
+}
 
 void MoreInfoSheet::setDetecting(bool on)
 {
@@ -72,7 +126,7 @@ void MoreInfoSheet::IgnoreButton_Action()
 
 void MoreInfoSheet::startDetection(bool limitReadSize)
 {
-    // The event loop draws the reset sheet first; the timer then runs the analysis.
+    // The event loop draws the reset sheet first; the timer then starts the analysis.
     QTimer* start = limitReadSize ? timer1_ : timer2_;
     QTimer* other = limitReadSize ? timer2_ : timer1_;
     other->stop();
@@ -91,31 +145,81 @@ void MoreInfoSheet::Timer2_Action()
 
 void MoreInfoSheet::GetInfo(const FileRef& file, bool limitReadSize)
 {
-    QElapsedTimer clock;
-    clock.start();
+    if (detection_)
+        return;
+    detectionClock_.start();
+    setDetecting(true);
 
-    detecting_ = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        MoreInfoSheet* sheet;
-        ~Restore()
-        {
-            QApplication::restoreOverrideCursor();
-            sheet->setDetecting(false);
-        }
-    } restore{this};
-
-    CellTimer cells(listbox1_);
+    // Everything the analysis reads of the preferences and the sheet is taken here, on the GUI thread.
+    FileInfo::ScanConfig config = FileInfo::ScanConfig::standard();
+    config.limitSizeMB = forPlefs::clampedLimitSizeMB();
+    if (scanConfigHook())
+        scanConfigHook()(config);
     FileInfo::AnalysisOptions options;
     options.limitReadSize = limitReadSize;
     options.reDetection = true;
     options.minimumOnly = pVornMode;
-    options.observer = &cells;
 
-    FileClassPtr record;
-    try {
-        record = FileInfo::Analyse(file, options);
-    } catch (const FileInfo::ReadError& error) {
+    auto job = std::make_shared<Detection>();
+    job->sheet = this;
+    detection_ = job;
+    ++gRunning;
+    worker_ = std::thread([job, file, options, config]() mutable {
+        // The analysis's own messages are shown by the GUI thread.
+        FileInfo::MessageRoute route([job](const QString& text) {
+            job->post([text](MoreInfoSheet*) {
+                if (platform::AlertSink* alerts = platform::services().alerts)
+                    alerts->showMessage(text);
+            });
+        });
+        StepPoster steps([job](FileInfo::Step step, double microseconds) {
+            job->post([step, microseconds](MoreInfoSheet* sheet) {
+                sheet->listbox1_->setCell(int(step), 2, MoreInfoUi::microsecondsText(microseconds));
+            });
+        });
+        options.config = &config;
+        options.observer = &steps;
+        options.cancelled = &job->cancelled;
+
+        Outcome outcome;
+        bool cancelled = false;
+        try {
+            outcome.record = FileInfo::Analyse(file, options);
+        } catch (const FileInfo::Cancelled&) {
+            cancelled = true;
+        } catch (const FileInfo::ReadError& error) {
+            outcome.unreadable = true;
+            outcome.reason = QString::fromUtf8(error.what());
+        } catch (...) {
+            outcome.failure = std::current_exception();
+        }
+        {
+            const std::lock_guard<std::mutex> lock(job->mutex);
+            if (job->sheet && !cancelled) {
+                MoreInfoSheet* sheet = job->sheet;
+                QMetaObject::invokeMethod(
+                    sheet, [sheet, outcome] { sheet->detectionEnded(outcome); }, Qt::QueuedConnection);
+            }
+            job->finished = true;
+        }
+        job->ended.notify_all();
+        --gRunning;
+    });
+}
+
+void MoreInfoSheet::detectionEnded(const Outcome& outcome)
+{
+    if (worker_.joinable())
+        worker_.join();  // it has handed this back as its last act
+    detection_.reset();
+
+    if (outcome.failure) {
+        // As if the analysis had thrown in the GUI thread: the sheet stays reset and usable.
+        progressWheel1_->hide();
+        setDetecting(false);
+        std::rethrow_exception(outcome.failure);
+    }
+    if (outcome.unreadable) {
         // The document went or became unreadable during the analysis: the sheet keeps its record
         // and says why nothing is shown.
         for (int row = 0; row < kRowCount; ++row)
@@ -125,21 +229,38 @@ void MoreInfoSheet::GetInfo(const FileRef& file, bool limitReadSize)
         platform::AlertRequest request;
         request.icon = platform::AlertIcon::Caution;
         request.message = unreadableMessage();
-        request.explanation = QString::fromUtf8(error.what());
+        request.explanation = outcome.reason;
         request.parent = this;
         if (platform::AlertSink* alerts = platform::services().alerts)
             alerts->showAlert(request);
         return;
     }
 
+    const FileClassPtr& record = outcome.record;
     if (record)
         fc = record;
     setDetecting(false);
     DisplayInfo(record);
     if (record) {
-        const double total = double(clock.nsecsElapsed()) / 1000.0;
+        const double total = double(detectionClock_.nsecsElapsed()) / 1000.0;
         showTotal(total);
         // The record carries the time shown, so a later sheet on it shows the same.
         fc->Time = total;
     }
+}
+
+void MoreInfoSheet::stopDetection()
+{
+    if (!detection_)
+        return;
+    const std::shared_ptr<Detection> job = std::move(detection_);
+    std::unique_lock<std::mutex> lock(job->mutex);
+    job->sheet = nullptr;
+    job->cancelled = true;
+    const bool ended = job->ended.wait_for(lock, kStopGrace, [&job] { return job->finished; });
+    lock.unlock();
+    if (ended)
+        worker_.join();
+    else
+        worker_.detach();
 }

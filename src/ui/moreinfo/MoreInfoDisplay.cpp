@@ -35,7 +35,7 @@ void MoreInfoSheet::ResetDisplay()
     displayed_.reset();
     ignoreButton_->setEnabled(false);
     progressWheel1_->show();
-    repaint();
+    refreshWhole();
 }
 
 void MoreInfoSheet::DisplayInfo(const FileClassPtr& record)
@@ -65,6 +65,14 @@ void MoreInfoSheet::DisplayInfo(const FileClassPtr& record)
     isListuped = true;
     ignoreButton_->setEnabled(IgnoreButtonEnabled());
     progressWheel1_->hide();
+    refreshWhole();
+}
+
+void MoreInfoSheet::refreshWhole()
+{
+    // The tint depends on the record shown, not on the cells: rows whose text stayed the same must
+    // be drawn again too, and a repaint of the sheet does not reach the list's viewport.
+    listbox1_->viewport()->update();
     repaint();
 }
 

@@ -159,7 +159,9 @@ void MoreInfoSheet::ExportList()
     }
 
     // Written whole or not at all: a failed write leaves no partial file and an older file intact.
+    // Only in a folder that takes no new file is a file that may be written replaced in place.
     QSaveFile file(chosen);
+    file.setDirectWriteFallback(true);
     const QByteArray bytes = text.toUtf8();
     bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     if (written)

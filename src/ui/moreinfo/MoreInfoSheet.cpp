@@ -67,9 +67,15 @@ MoreInfoSheet::MoreInfoSheet(QWidget* parent) : QDialog(parent), locks_(this)
     Layout();
     CreateControls();
     Event_Open();
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] { stopDetection(); });
 }
 
-MoreInfoSheet::~MoreInfoSheet() = default;
+MoreInfoSheet::~MoreInfoSheet()
+{
+    // A window or an application that goes while the analysis runs stops it.
+    stopDetection();
+}
 
 void MoreInfoSheet::installOpener()
 {

@@ -6,8 +6,16 @@
 #include "ui/infowindow/EdgeLocks.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <thread>
+
+namespace FileInfo {
+struct ScanConfig;
+}
 
 class InfoWindow;
 class myListBox;
@@ -53,7 +61,8 @@ public:
     void ResetDisplay();
     // Shows a record (none: a re-detection that found no usable file).
     void DisplayInfo(const FileClassPtr& record);
-    // Runs the analysis of file step by step, timing each step into the list's third column.
+    // Starts the analysis of file off the GUI thread; each step's time goes into the list's third
+    // column as the step ends, and the record is shown when the analysis ends.
     void GetInfo(const FileRef& file, bool limitReadSize);
 
     // The rows of the evidence list, by their fixed index.
@@ -86,6 +95,11 @@ public:
 
     // True from a detect click until the re-detection has been displayed.
     bool isDetecting() const { return detecting_; }
+
+    // Adjusts the reader settings of every re-detection (tests: a slowed or stalled reader).
+    static void setScanConfigHook(std::function<void(FileInfo::ScanConfig&)> hook);
+    // Analyses of re-detections whose thread has not ended yet, over all sheets.
+    static int runningDetections();
 
     // The save dialog, replaceable for tests: (suggested name, start folder or empty) -> the chosen
     // path, empty when cancelled. The default is a file dialog attached to nothing.
@@ -121,8 +135,14 @@ private:
     void DetectButton_Action();
     void SettingButton1_Action(int x, int y);
 
+    struct Detection;
+    struct Outcome;
+
     void startDetection(bool limitReadSize);
     void setDetecting(bool on);
+    void detectionEnded(const Outcome& outcome);
+    // Stops a running analysis (its sheet is going): it ends at its next read.
+    void stopDetection();
     void ExportList();
     QString getListText() const;
     bool IgnoreButtonEnabled() const;
@@ -132,6 +152,7 @@ private:
     void setLabelColour(QLabel* label, QRgb colour);
     void showTotal(double microseconds);
     void placeAsSheet();
+    void refreshWhole();
 
     myListBox* Listbox1() const { return listbox1_; }
     QPushButton* IgnoreButton() const { return ignoreButton_; }
@@ -141,6 +162,9 @@ private:
     bool isListuped = false;
     FileClassPtr displayed_;   // the record the list shows; the tint follows it
     bool detecting_ = false;
+    std::shared_ptr<Detection> detection_;  // the analysis under way
+    std::thread worker_;                    // its thread
+    QElapsedTimer detectionClock_;          // since GetInfo started it
     EdgeLocks locks_;
 
     QPushButton* pushButton1_ = nullptr;

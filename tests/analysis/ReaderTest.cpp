@@ -1,0 +1,176 @@
+#include "AnalysisTestSupport.h"
+#include "DocumentFixtures.h"
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace FileInfo;
+
+namespace {
+
+class ReaderTest : public AnalysisTest {
+protected:
+    // An Illustrator document whose evidence lies in its first block.
+    FileRef drawing()
+    {
+        return folder.write(QStringLiteral("drawing.ai"),
+                            docfix::illustratorHead(QStringLiteral("Adobe Illustrator(R) 24.0"), QStringLiteral("24.0.0")));
+    }
+
+    docfix::Folder folder;
+};
+
+// A read(2) that first answers with the given errors, one per call, then reads for real.
+struct ScriptedRead {
+    std::vector<int> errors;  // errno of the failing calls, in order; the last one repeats when repeats
+    bool repeats = false;
+    int calls = 0;
+    ssize_t operator()(int fd, void* buffer, size_t size)
+    {
+        const int index = calls++;
+        if (index < int(errors.size()) || (repeats && !errors.empty())) {
+            errno = errors[std::min<size_t>(size_t(index), errors.size() - 1)];
+            return -1;
+        }
+        return ::read(fd, buffer, size);
+    }
+};
+
+} // namespace
+
+// Reads that make no progress are retried only for a bounded time; progress resets the bound.
+TEST_F(ReaderTest, ReadsThatNeverAnswerBecomeAReadErrorOthersAreRetried)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> errors;
+        bool repeats;
+        int stallMs;
+        int expectedErrno;  // 0: the document is read
+    };
+    const Case cases[] = {
+        {"try again for ever", {EAGAIN}, true, 0, EAGAIN},
+        {"interrupted for ever", {EINTR}, true, 0, EAGAIN},
+        {"try again, then data", {EAGAIN, EAGAIN, EWOULDBLOCK}, false, 60'000, 0},
+        {"interrupted, then data", {EINTR, EINTR}, false, 60'000, 0},
+        {"an input/output error is not retried", {EIO}, true, 60'000, EIO},
+    };
+    const FileRef file = drawing();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto script = std::make_shared<ScriptedRead>(ScriptedRead{c.errors, c.repeats});
+        ScanConfig config = scaled();
+        config.stallMs = c.stallMs;
+        config.readFunction = [script](int fd, void* buffer, size_t size) { return (*script)(fd, buffer, size); };
+        AnalysisOptions options;
+        options.config = &config;
+        if (c.expectedErrno == 0) {
+            const FileClassPtr record = Analyse(file, options);
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(record->AI8_CreatorVersion, QStringLiteral("24.0.0"));
+            EXPECT_EQ(record->Creator1, QStringLiteral("Adobe Illustrator(R) 24.0"));
+        } else {
+            try {
+                Analyse(file, options);
+                ADD_FAILURE() << "no read error";
+            } catch (const ReadError& error) {
+                EXPECT_EQ(error.errorNumber(), c.expectedErrno);
+                EXPECT_EQ(error.file().path(), file.path());
+            }
+        }
+        if (c.expectedErrno == EIO)
+            EXPECT_EQ(script->calls, 1);
+    }
+}
+
+TEST_F(ReaderTest, ARegularFileIsReadBlocking)
+{
+    ScanConfig config = scaled();
+    std::vector<bool> nonBlocking;
+    config.readFunction = [&nonBlocking](int fd, void* buffer, size_t size) {
+        nonBlocking.push_back((::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0);
+        return ::read(fd, buffer, size);
+    };
+    ScanSession session(drawing(), config);
+    EXPECT_EQ(session.bothVersion(1'000)[0], QByteArray("24.0.0"));
+    ASSERT_FALSE(nonBlocking.empty());
+    for (const bool flag : nonBlocking)
+        EXPECT_FALSE(flag);
+}
+
+// The flag is looked at before every read, also while a read keeps answering "try again".
+TEST_F(ReaderTest, ACancelledAnalysisStopsAtTheNextReadAndStartsNoToolkit)
+{
+    fakeToolkit(QStringLiteral("Adobe Illustrator 24.0"));
+    std::atomic<bool> cancelled{false};
+    ScanConfig config = scaled();
+    config.stallMs = 3'600'000;
+    int calls = 0;
+    config.readFunction = [&](int, void*, size_t) -> ssize_t {
+        if (++calls == 3)
+            cancelled = true;
+        errno = EAGAIN;
+        return -1;
+    };
+    AnalysisOptions options;
+    options.config = &config;
+    options.cancelled = &cancelled;
+    EXPECT_THROW(Analyse(drawing(), options), Cancelled);
+    EXPECT_EQ(calls, 3);
+
+    // Cancelled once the scan reached the end: the toolkit, which would read the whole document
+    // again and cannot be stopped, is not started (the limit off, no packet scanned).
+    cancelled = false;
+    ScanConfig plain = scaled();
+    plain.readFunction = [&cancelled](int fd, void* buffer, size_t size) {
+        const ssize_t r = ::read(fd, buffer, size);
+        if (r == 0)
+            cancelled = true;
+        return r;
+    };
+    options.config = &plain;
+    options.limitReadSize = false;
+    EXPECT_THROW(Analyse(drawing(), options), Cancelled);
+    EXPECT_EQ(toolkitCalls, 0);
+}
+
+// An analysis off the GUI thread reads the limit taken when it was asked for, not the preference.
+TEST_F(ReaderTest, TheLimitTakenBeforehandHoldsWhateverThePreferenceSays)
+{
+    // Evidence at 200,000 bytes: beyond the ladders' 100,000, within a limit of 300 (x 1,000).
+    const FileRef file = folder.sparse(QStringLiteral("far.ai"), 400'000,
+                                       {{0, "%!PS-Adobe-3.0\n"},
+                                        {200'000, docfix::illustratorHead(QStringLiteral("Adobe Illustrator(R) 24.0"),
+                                                                          QStringLiteral("24.0.0"))}});
+    ScanConfig config = scaled();
+    config.limitSizeMB = 300;
+    forPlefs::pLimitSizeMB = 100;
+    ScanSession session(file, config);
+    EXPECT_EQ(GetBothVersion(session, true)[0], QStringLiteral("24.0.0"));
+
+    config.limitSizeMB = 0;  // none taken: the preference
+    ScanSession now(file, config);
+    EXPECT_EQ(GetBothVersion(now, true)[0], marker());
+}
+
+// A message of the analysis on another thread goes where that thread routed it, not to a dialog.
+TEST_F(ReaderTest, MessagesOfAnAnalysisOffTheGuiThreadFollowItsRoute)
+{
+    QStringList routed;
+    std::thread worker([&routed] {
+        MessageRoute route([&routed](const QString& text) { routed.append(text); });
+        RegExMatchStr(QByteArray("abc"), QByteArray("(unclosed"));
+        showAnalysisMessage(QStringLiteral("error: CreatorTool_mbs"));
+    });
+    worker.join();
+    ASSERT_EQ(routed.size(), 2);
+    EXPECT_EQ(routed.last(), QStringLiteral("error: CreatorTool_mbs"));
+    EXPECT_TRUE(alerts.messages.isEmpty());
+
+    showAnalysisMessage(QStringLiteral("on this thread"));
+    EXPECT_EQ(alerts.messages, QStringList{QStringLiteral("on this thread")});
+}
