@@ -82,8 +82,9 @@ TEST_F(ReaderTest, ReadsThatNeverAnswerBecomeAReadErrorOthersAreRetried)
                 EXPECT_EQ(error.file().path(), file.path());
             }
         }
-        if (c.expectedErrno == EIO)
+        if (c.expectedErrno == EIO) {
             EXPECT_EQ(script->calls, 1);
+        }
     }
 }
 
