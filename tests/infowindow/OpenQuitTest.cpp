@@ -183,6 +183,29 @@ TEST(OpenFromWindow, DoubleClickOpensWhenOpenIsEnabledOrCommandIsHeld)
     }
 }
 
+TEST(OpenFromWindow, CtrlDoubleClickOnTheSelectedRowQueuesEvenWhereOpenIsDisabled)
+{
+    InfoWindowEnv env;
+    env.addIllustrator(QStringLiteral("24.4.1"));
+    env.addIllustrator(QStringLiteral("25.3.1"));
+    env.rescan();
+    auto window = env.open(env.illustratorDocument(QStringLiteral("25.3.1")));
+    myListBox* list = listOf(window.get());
+    // The user selects the row that may not open the document and sees Open greyed.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 0));
+    ASSERT_EQ(list->listIndex(), 0);
+    ASSERT_FALSE(control<QPushButton>(window.get(), "OpenButton")->isEnabled());
+
+    // A double-click as the window system delivers it: press, release, press, with Ctrl held.
+    env.fakes.keys.command = true;
+    const QPoint at = list->viewport()->mapTo(window.get(), rowCentre(list, 0));
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::ControlModifier, at);
+
+    EXPECT_EQ(IllustratorApp::AppClassALL.at(0)->OpenFilePaths.size(), 1);
+    EXPECT_TRUE(IllustratorApp::AppClassALL.at(1)->OpenFilePaths.isEmpty());
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST(OpenFromWindow, CancelClosesWithoutQueueing)
 {
     InfoWindowEnv env;

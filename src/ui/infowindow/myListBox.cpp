@@ -471,6 +471,21 @@ void myListBox::keyPressEvent(QKeyEvent* event)
     QTableWidget::keyPressEvent(event);
 }
 
+QItemSelectionModel::SelectionFlags myListBox::selectionCommand(const QModelIndex& index,
+                                                                const QEvent* event) const
+{
+    const QItemSelectionModel::SelectionFlags command = QTableWidget::selectionCommand(index, event);
+    // Qt's single selection turns a Ctrl click on the selected row into a deselection (at the
+    // release); the press that starts a Ctrl+double-click would then leave the double-click without
+    // a row. Mouse clicks there leave the selected row as it is.
+    if (selectionMode() == QAbstractItemView::SingleSelection && event &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+         event->type() == QEvent::MouseButtonDblClick) &&
+        command.testFlag(QItemSelectionModel::Deselect))
+        return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
 void myListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTableWidget::mouseDoubleClickEvent(event);
