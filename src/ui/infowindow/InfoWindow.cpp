@@ -32,6 +32,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <stdexcept>
 
 namespace {
@@ -994,10 +995,7 @@ void InfoWindow::showAttachedWindow(const QString& text, const QColor& colour)
     const int contentWidth = int(Globals::textWidth(text, NotificationBubble::textFont()) + 20);
     const QPoint anchor(Canvas1->x() + Canvas1->width() / 2, 13);
     m = new NotificationBubble(this, text, colour, contentWidth, anchor);
-    if (isVisible()) {
-        m->place();
-        m->show();
-    }
+    showBubbleWhenExposed();
 }
 
 void InfoWindow::closeAttachedWindow()
@@ -1014,6 +1012,20 @@ void InfoWindow::placeBubble()
 {
     if (m)
         m->place();
+}
+
+void InfoWindow::showBubbleWhenExposed()
+{
+    // Without a compositor, a bubble mapped before its window is stacked under the window's frame
+    // and placed by a position the window manager has not settled yet; the window's expose brings
+    // it here again.
+    const QWindow* handle = windowHandle();
+    if (!m || !isVisible() || !handle || !handle->isExposed())
+        return;
+    m->place();
+    if (!m->isVisible())
+        m->show();
+    m->raise();
 }
 
 // --- Life cycle ---
@@ -1081,12 +1093,18 @@ void InfoWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     locks_.apply();
-    if (m) {
-        m->place();
-        m->show();
-    }
+    if (QWindow* handle = windowHandle())
+        handle->installEventFilter(this);  // once only: Qt skips a filter already installed
+    showBubbleWhenExposed();
     // The window manager may still shift the window as it shows it, without a move event.
     QTimer::singleShot(0, this, [this] { placeBubble(); });
+}
+
+bool InfoWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        showBubbleWhenExposed();
+    return QDialog::eventFilter(watched, event);
 }
 
 void InfoWindow::hideEvent(QHideEvent* event)
