@@ -5,12 +5,17 @@
 #include "catalogue/PhotoshopApp.h"
 #include "foundation/Globals.h"
 #include "foundation/Localized.h"
+#include "platform/Services.h"
+#include "platform/linux/MessageBoxAlertSink.h"
 #include "ui/infowindow/myListBox.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,6 +28,36 @@ bool waitFor(const std::function<bool()>& done)
 QPoint rowCentre(myListBox* list, int row)
 {
     return list->visualItemRect(list->item(row, 0)).center();
+}
+
+// Runs check on the first message box that shows, from a timer of this scope (no leak, no wait).
+class BoxWatch {
+public:
+    explicit BoxWatch(std::function<void(QMessageBox*)> check)
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this, check] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    poll_.stop();
+                    check(box);
+                    return;
+                }
+            }
+        });
+        poll_.start(10);
+    }
+
+private:
+    QTimer poll_;
+};
+
+QList<QPushButton*> buttonsLeftToRight(QMessageBox* box)
+{
+    QList<QPushButton*> buttons;
+    for (QAbstractButton* b : box->buttons())
+        buttons.append(qobject_cast<QPushButton*>(b));
+    std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+    return buttons;
 }
 
 void clickOpen(InfoWindow* window)
@@ -127,6 +162,67 @@ TEST(OpenFromWindow, WarningAboutAnotherRunningMajorVersionHasThreeAnswers)
             EXPECT_EQ(env.fakes.alerts.alerts.size(), 1);
             EXPECT_EQ(chosen->OpenFilePaths.size(), 2);
         }
+    }
+}
+
+TEST(OpenFromWindow, TheWarningOnScreenSaysVornAiAndSetsQuitApart)
+{
+    InfoWindowEnv env;
+    const QByteArray v24 = env.addIllustrator(QStringLiteral("24.4.1"));
+    env.addIllustrator(QStringLiteral("25.3.1"));
+    env.rescan();
+    env.setRunning(v24, true);
+    platform::MessageBoxAlertSink sink;
+    platform::Services real = platform::services();
+    real.alerts = &sink;
+    platform::ScopedServices installed(real);
+    auto window = env.open(env.illustratorDocument(QStringLiteral("25.3.1"), QString(), 4));
+
+    QString title;
+    QStringList leftToRight;
+    QString defaultCaption;
+    int quitGap = 0;
+    int harmlessGap = 0;
+    BoxWatch watch([&](QMessageBox* box) {
+        title = box->windowTitle();
+        const QList<QPushButton*> buttons = buttonsLeftToRight(box);
+        for (QPushButton* b : buttons)
+            leftToRight.append(b->text());
+        defaultCaption = box->defaultButton() ? box->defaultButton()->text() : QString();
+        if (buttons.size() == 3) {
+            quitGap = buttons.at(1)->x() - buttons.at(0)->geometry().right();
+            harmlessGap = buttons.at(2)->x() - buttons.at(1)->geometry().right();
+        }
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    clickOpen(window.get());
+
+    EXPECT_EQ(title, QStringLiteral("Vorn Ai"));
+    EXPECT_EQ(leftToRight, (QStringList{"Quit Vorn Ai", "Not Boot", "Ignore warning"}));
+    EXPECT_EQ(defaultCaption, QStringLiteral("Not Boot"));
+    EXPECT_GT(quitGap, harmlessGap + 20) << "quitting stands apart from the two harmless choices";
+    // Escape is "Not Boot": the window stays, nothing is queued.
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(IllustratorApp::AppClassALL.at(1)->OpenFilePaths.isEmpty());
+    EXPECT_TRUE(IllustratorApp::willBootAppClass.isEmpty());
+}
+
+TEST(OpenFromWindow, EveryAlertOfTheSinkIsTitledVornAi)
+{
+    InfoWindowEnv env;
+    platform::MessageBoxAlertSink sink;
+    const std::function<void()> entries[] = {
+        [&] { sink.showAlert(platform::AlertRequest{}); },
+        [&] { sink.showMessage(QStringLiteral("RegEx Error")); },
+    };
+    for (const auto& entry : entries) {
+        QString title;
+        BoxWatch watch([&](QMessageBox* box) {
+            title = box->windowTitle();
+            box->buttons().first()->click();
+        });
+        entry();
+        EXPECT_EQ(title, QStringLiteral("Vorn Ai"));
     }
 }
 

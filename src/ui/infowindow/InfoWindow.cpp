@@ -791,6 +791,7 @@ InfoWindow::MixedAnswer InfoWindow::ShowAlertIMixed()
     // Action, cancel and alternate button; Escape keeps the window open, as "Not Boot" does.
     request.buttons = QStringList{Localized::kNotBoot(), Localized::kQuitVorn(), Localized::kCapIgnoreWarning()};
     request.escapeButton = 0;
+    request.destructiveButton = 1;  // quitting is not harmless: it stands apart
     request.parent = this;
     request.bringToFront = true;
 
