@@ -16,6 +16,7 @@
 #include "platform/KeyState.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
+#include "ui/infowindow/DisclosureTriangle.h"
 #include "ui/infowindow/NotificationBubble.h"
 #include "ui/infowindow/ProgressWheel.h"
 #include "ui/infowindow/myListBox.h"
@@ -252,13 +253,9 @@ void InfoWindow::buildControls()
     connect(CheckBox3, &QCheckBox::toggled, this, &InfoWindow::CheckBox3_Action);
     locks_.add(CheckBox3, L::Left | L::Right | L::Bottom);
 
-    SettingTriangle = named(new QToolButton(this), "SettingTriangle");
+    SettingTriangle = named(new DisclosureTriangle(this), "SettingTriangle");
     SettingTriangle->setGeometry(3, 251, 18, 18);
-    SettingTriangle->setCheckable(true);
     SettingTriangle->setChecked(false);
-    SettingTriangle->setArrowType(Qt::RightArrow);
-    SettingTriangle->setAutoRaise(true);
-    SettingTriangle->setFocusPolicy(Qt::NoFocus);
     connect(SettingTriangle, &QToolButton::toggled, this, &InfoWindow::SettingTriangle_Action);
     locks_.add(SettingTriangle, L::Left | L::Bottom);
 
@@ -546,7 +543,6 @@ void InfoWindow::CheckBox3_Action()
 void InfoWindow::SettingTriangle_Action()
 {
     const bool open = SettingTriangle->isChecked();
-    SettingTriangle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     forPlefs::pIsShowOption = open;
     ShowOption(open, isSmoothShowOption);
 }
