@@ -1,12 +1,15 @@
 #include "ui/infowindow/myListBox.h"
 
+#include <QApplication>
 #include <QCollator>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <algorithm>
 #include <optional>
 
@@ -68,6 +71,20 @@ public:
         if (drawn)
             opt.text.clear();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    }
+
+    // Whether the style cuts the cell's text, measured as the style draws it.
+    bool cutsText(const QStyleOptionViewItem& base, const QModelIndex& index) const
+    {
+        QStyleOptionViewItem opt = base;
+        initStyleOption(&opt, index);
+        if (opt.text.isEmpty())
+            return false;
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        return opt.fontMetrics.horizontalAdvance(opt.text) > textRect.width() - 2 * margin;
     }
 
 private:
@@ -443,6 +460,35 @@ bool myListBox::Event_CellBackgroundPaint(QPainter& g, const QSize& size, int ro
     if (column < columnCount() - 1)
         g.drawLine(width - 1, 0, width - 1, height - 1);
     return backgroundHandler_ ? backgroundHandler_(g, size, row, column) : false;
+}
+
+QString myListBox::cellToolTip(int row, int column) const
+{
+    const QModelIndex index = model()->index(row, column);
+    const auto* delegate = dynamic_cast<const myListBoxDelegate*>(itemDelegate());
+    if (!index.isValid() || !delegate)
+        return QString();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return delegate->cutsText(option, index) ? cell(row, column) : QString();
+}
+
+bool myListBox::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString tip = index.isValid() ? cellToolTip(index.row(), index.column()) : QString();
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+        }
+        return true;
+    }
+    return QTableWidget::viewportEvent(event);
 }
 
 bool myListBox::runCellTextPaint(QPainter& g, const QSize& size, int row, int column, int x, int y,

@@ -110,6 +110,10 @@ public:
     // Up Arrow with no row selected selects the last row; answers whether the key was consumed.
     bool Event_KeyDown(int key);
 
+    // The cell's whole text when it is too long for its column (so the list shows it cut), else
+    // empty. The list shows it as the cell's tooltip.
+    QString cellToolTip(int row, int column) const;
+
     // For the delegate: the text colour hook's answer for a cell.
     bool runCellTextPaint(QPainter& g, const QSize& size, int row, int column, int x, int y,
                           QColor& textColour);
@@ -128,6 +132,7 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
     void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     QTableWidgetItem* itemAt(int row, int column, bool create);
