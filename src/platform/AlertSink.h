@@ -17,6 +17,8 @@ struct AlertRequest {
     QStringList buttons{QStringLiteral("OK")};
     // The button that Escape or closing the dialog stands for.
     int escapeButton = 0;
+    // A button for a choice that cannot be taken back, set apart from the others; -1: none.
+    int destructiveButton = -1;
     // Shown attached to this window when given, application-modal otherwise.
     QWidget* parent = nullptr;
     // Bring the application to the front before showing it.

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -123,6 +124,55 @@ TEST(Bubble, TheWindowShowsOneBubbleAboveTheIconThatFollowsAndCloses)
     ASSERT_NE(window->attachedWindow(), nullptr);
     window->reject();
     EXPECT_EQ(window->attachedWindow(), nullptr) << "gone when the window closes";
+}
+
+// Records whether the info window was on screen each time the bubble was shown.
+class ShowWatch : public QObject {
+public:
+    explicit ShowWatch(QWidget* window) : window_(window) {}
+    QList<bool> windowExposedAtShow;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            windowExposedAtShow.append(window_->windowHandle() && window_->windowHandle()->isExposed());
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+TEST(Bubble, AppearsOnlyOnceItsWindowIsOnScreenAndAtOnceWhenTheWindowIsUp)
+{
+    InfoWindowEnv env;
+    auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0"), QString(), 3), true, false);
+    NotificationBubble* first = window->attachedWindow();
+    ASSERT_NE(first, nullptr);
+    ShowWatch watch(window.get());
+    first->installEventFilter(&watch);
+
+    // A window manager without a compositor covers a bubble mapped before its window.
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->isVisible(); }, 2000));
+    EXPECT_EQ(watch.windowExposedAtShow, QList<bool>{true});
+    EXPECT_EQ(first->tipGlobal(), window->mapToGlobal(QPoint(40, 12)));
+    EXPECT_EQ(first->geometry().bottom() + 1, first->tipGlobal().y());
+
+    // Hidden with its window and back with it, again only once the window is on screen.
+    window->hide();
+    EXPECT_FALSE(first->isVisible());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->isVisible(); }, 2000));
+    EXPECT_EQ(watch.windowExposedAtShow, (QList<bool>{true, true}));
+
+    // Made while the window is up: shown at once.
+    window->closeAttachedWindow();
+    window->runAttachedWindow();
+    ASSERT_NE(window->attachedWindow(), nullptr);
+    EXPECT_TRUE(window->attachedWindow()->isVisible());
 }
 
 TEST(Bubble, NoBubbleForModeZeroAndAnExistingOneStays)

@@ -8,7 +8,9 @@
 #include "foundation/gui/GetIconImage.h"
 #include "ui/infowindow/myListBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -332,6 +334,82 @@ TEST(InfoWindowOptions, TheTriangleOpensAndClosesThePanelAndRemembersIt)
         EXPECT_FALSE(box3->isVisible()) << "a closed panel cannot be reached, not even with the keyboard";
         InfoWindow::setOptionAnimationMs(0);
     }
+}
+
+// The triangle as the window shows it: dark pixels per row and per column, and the pixels away
+// from the triangle (a button face, a frame) that differ from the window's background.
+struct TrianglePicture {
+    QList<int> darkPerRow;
+    QList<int> darkPerColumn;
+    int otherPixels = 0;
+};
+
+TrianglePicture triangleOnScreen(InfoWindow* window, QToolButton* triangle)
+{
+    QApplication::processEvents();
+    const QImage image = triangle->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor background = window->palette().color(QPalette::Window);
+    TrianglePicture picture;
+    picture.darkPerRow.fill(0, image.height());
+    picture.darkPerColumn.fill(0, image.width());
+    const auto dark = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 160;
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (dark(x, y)) {
+                ++picture.darkPerRow[y];
+                ++picture.darkPerColumn[x];
+                continue;
+            }
+            bool edge = false;  // the smoothed rim of the triangle
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    edge = edge || dark(x + dx, y + dy);
+            if (!edge && qAbs(qGray(image.pixel(x, y)) - qGray(background.rgb())) > 12)
+                ++picture.otherPixels;
+        }
+    }
+    return picture;
+}
+
+// The first and last non-zero counts of a profile.
+std::pair<int, int> ends(const QList<int>& counts)
+{
+    QList<int> used;
+    for (int n : counts)
+        if (n > 0)
+            used.append(n);
+    return used.isEmpty() ? std::pair{0, 0} : std::pair{used.first(), used.last()};
+}
+
+TEST(InfoWindowOptions, TheTriangleIsAFlatTriangleRightWhenClosedDownWhenOpen)
+{
+    InfoWindowEnv env;
+    auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0")));
+    auto* triangle = control<QToolButton>(window.get(), "SettingTriangle");
+    for (bool open : {false, true, false}) {
+        SCOPED_TRACE(open);
+        if (triangle->isChecked() != open)
+            QTest::mouseClick(triangle, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return !window->isAnimatingOption(); }));
+        const TrianglePicture picture = triangleOnScreen(window.get(), triangle);
+        EXPECT_EQ(picture.otherPixels, 0) << "no button face or frame around it";
+        // Right: tall on the left, a point on the right. Down: wide at the top, a point below.
+        const auto [firstColumn, lastColumn] = ends(picture.darkPerColumn);
+        const auto [firstRow, lastRow] = ends(picture.darkPerRow);
+        if (open) {
+            EXPECT_GE(firstRow, 7);
+            EXPECT_LE(lastRow, 2);
+        } else {
+            EXPECT_GE(firstColumn, 7);
+            EXPECT_LE(lastColumn, 2);
+        }
+    }
+    // Held down it is still only the triangle.
+    QTest::mousePress(triangle, Qt::LeftButton);
+    EXPECT_EQ(triangleOnScreen(window.get(), triangle).otherPixels, 0);
+    QTest::mouseRelease(triangle, Qt::LeftButton);
 }
 
 TEST(InfoWindowOptions, ClosingWhileTheOpeningAnimationRunsEndsClosed)

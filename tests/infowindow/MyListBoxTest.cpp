@@ -164,6 +164,31 @@ TEST_F(MyListBoxTest, ChangeIsRaisedForCodeForUsersAndForTheSameRowAgain)
     EXPECT_EQ(doubleClicks.count(), 1);
 }
 
+TEST_F(MyListBoxTest, CtrlPressOnTheSelectedRowKeepsItInASingleSelectionList)
+{
+    struct Case {
+        bool several;
+        bool stillSelected;
+    };
+    // The more-info sheet's list (several rows) keeps the usual Ctrl toggle.
+    const Case cases[] = {{false, true}, {true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.several);
+        myListBox box;
+        box.setColumnCount(1);
+        box.setMultipleSelection(c.several);
+        box.resize(200, 100);
+        for (const char* name : {"a", "b"})
+            box.addRow(QString::fromUtf8(name));
+        box.show();
+        box.setListIndex(1);
+        QTest::mouseClick(box.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          box.visualItemRect(box.item(1, 0)).center());
+        EXPECT_EQ(box.isRowSelected(1), c.stillSelected);
+        EXPECT_FALSE(box.isRowSelected(0));
+    }
+}
+
 TEST_F(MyListBoxTest, FinderOrderComparesNumbersByValueAndIgnoresCase)
 {
     struct Case {

@@ -5,12 +5,17 @@
 #include "catalogue/PhotoshopApp.h"
 #include "foundation/Globals.h"
 #include "foundation/Localized.h"
+#include "platform/Services.h"
+#include "platform/linux/MessageBoxAlertSink.h"
 #include "ui/infowindow/myListBox.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,6 +28,36 @@ bool waitFor(const std::function<bool()>& done)
 QPoint rowCentre(myListBox* list, int row)
 {
     return list->visualItemRect(list->item(row, 0)).center();
+}
+
+// Runs check on the first message box that shows, from a timer of this scope (no leak, no wait).
+class BoxWatch {
+public:
+    explicit BoxWatch(std::function<void(QMessageBox*)> check)
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this, check] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    poll_.stop();
+                    check(box);
+                    return;
+                }
+            }
+        });
+        poll_.start(10);
+    }
+
+private:
+    QTimer poll_;
+};
+
+QList<QPushButton*> buttonsLeftToRight(QMessageBox* box)
+{
+    QList<QPushButton*> buttons;
+    for (QAbstractButton* b : box->buttons())
+        buttons.append(qobject_cast<QPushButton*>(b));
+    std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+    return buttons;
 }
 
 void clickOpen(InfoWindow* window)
@@ -130,6 +165,67 @@ TEST(OpenFromWindow, WarningAboutAnotherRunningMajorVersionHasThreeAnswers)
     }
 }
 
+TEST(OpenFromWindow, TheWarningOnScreenSaysVornAiAndSetsQuitApart)
+{
+    InfoWindowEnv env;
+    const QByteArray v24 = env.addIllustrator(QStringLiteral("24.4.1"));
+    env.addIllustrator(QStringLiteral("25.3.1"));
+    env.rescan();
+    env.setRunning(v24, true);
+    platform::MessageBoxAlertSink sink;
+    platform::Services real = platform::services();
+    real.alerts = &sink;
+    platform::ScopedServices installed(real);
+    auto window = env.open(env.illustratorDocument(QStringLiteral("25.3.1"), QString(), 4));
+
+    QString title;
+    QStringList leftToRight;
+    QString defaultCaption;
+    int quitGap = 0;
+    int harmlessGap = 0;
+    BoxWatch watch([&](QMessageBox* box) {
+        title = box->windowTitle();
+        const QList<QPushButton*> buttons = buttonsLeftToRight(box);
+        for (QPushButton* b : buttons)
+            leftToRight.append(b->text());
+        defaultCaption = box->defaultButton() ? box->defaultButton()->text() : QString();
+        if (buttons.size() == 3) {
+            quitGap = buttons.at(1)->x() - buttons.at(0)->geometry().right();
+            harmlessGap = buttons.at(2)->x() - buttons.at(1)->geometry().right();
+        }
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    clickOpen(window.get());
+
+    EXPECT_EQ(title, QStringLiteral("Vorn Ai"));
+    EXPECT_EQ(leftToRight, (QStringList{"Quit Vorn Ai", "Not Boot", "Ignore warning"}));
+    EXPECT_EQ(defaultCaption, QStringLiteral("Not Boot"));
+    EXPECT_GT(quitGap, harmlessGap + 20) << "quitting stands apart from the two harmless choices";
+    // Escape is "Not Boot": the window stays, nothing is queued.
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(IllustratorApp::AppClassALL.at(1)->OpenFilePaths.isEmpty());
+    EXPECT_TRUE(IllustratorApp::willBootAppClass.isEmpty());
+}
+
+TEST(OpenFromWindow, EveryAlertOfTheSinkIsTitledVornAi)
+{
+    InfoWindowEnv env;
+    platform::MessageBoxAlertSink sink;
+    const std::function<void()> entries[] = {
+        [&] { sink.showAlert(platform::AlertRequest{}); },
+        [&] { sink.showMessage(QStringLiteral("RegEx Error")); },
+    };
+    for (const auto& entry : entries) {
+        QString title;
+        BoxWatch watch([&](QMessageBox* box) {
+            title = box->windowTitle();
+            box->buttons().first()->click();
+        });
+        entry();
+        EXPECT_EQ(title, QStringLiteral("Vorn Ai"));
+    }
+}
+
 TEST(OpenFromWindow, QuitVornAiThatFailsStillEndsTheWindowWithoutQueueing)
 {
     InfoWindowEnv env;
@@ -181,6 +277,29 @@ TEST(OpenFromWindow, DoubleClickOpensWhenOpenIsEnabledOrCommandIsHeld)
         EXPECT_EQ(queued, c.queued);
         EXPECT_EQ(window->isVisible(), !c.queued);
     }
+}
+
+TEST(OpenFromWindow, CtrlDoubleClickOnTheSelectedRowQueuesEvenWhereOpenIsDisabled)
+{
+    InfoWindowEnv env;
+    env.addIllustrator(QStringLiteral("24.4.1"));
+    env.addIllustrator(QStringLiteral("25.3.1"));
+    env.rescan();
+    auto window = env.open(env.illustratorDocument(QStringLiteral("25.3.1")));
+    myListBox* list = listOf(window.get());
+    // The user selects the row that may not open the document and sees Open greyed.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 0));
+    ASSERT_EQ(list->listIndex(), 0);
+    ASSERT_FALSE(control<QPushButton>(window.get(), "OpenButton")->isEnabled());
+
+    // A double-click as the window system delivers it: press, release, press, with Ctrl held.
+    env.fakes.keys.command = true;
+    const QPoint at = list->viewport()->mapTo(window.get(), rowCentre(list, 0));
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::ControlModifier, at);
+
+    EXPECT_EQ(IllustratorApp::AppClassALL.at(0)->OpenFilePaths.size(), 1);
+    EXPECT_TRUE(IllustratorApp::AppClassALL.at(1)->OpenFilePaths.isEmpty());
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST(OpenFromWindow, CancelClosesWithoutQueueing)

@@ -51,7 +51,7 @@ TEST_F(MoreInfoSheetTest, OpensAsAWindowModalSheetWithItsControlsInPlace)
     EXPECT_FALSE(sheet->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(sheet->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(sheet->windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_TRUE(sheet->windowTitle().isEmpty());
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Vorn Ai")) << "a title bar on Linux never says \"vornai\"";
     EXPECT_EQ(sheet->size(), QSize(550, 433));
     EXPECT_EQ(sheet->minimumSize(), sheet->maximumSize()) << "not resizable by the user";
     EXPECT_EQ(sheet->iw, window.get());

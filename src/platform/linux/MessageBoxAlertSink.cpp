@@ -4,6 +4,10 @@
 #include "platform/AppControl.h"
 #include "platform/Services.h"
 
+#include "vornai_version.h"
+
+#include <QBoxLayout>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QList>
 #include <QMessageBox>
@@ -34,6 +38,14 @@ void showPlain(QMessageBox& box)
         label->setTextFormat(Qt::PlainText);
 }
 
+constexpr int kApartGap = 32;
+
+// Every alert names the application, never the binary: an empty title would show "vornai".
+void titled(QMessageBox& box)
+{
+    box.setWindowTitle(QStringLiteral(VORNAI_APP_NAME));
+}
+
 } // namespace
 
 int MessageBoxAlertSink::showAlert(const AlertRequest& request)
@@ -45,15 +57,29 @@ int MessageBoxAlertSink::showAlert(const AlertRequest& request)
     const int escape = request.escapeButton >= 0 && request.escapeButton < captions.size() ? request.escapeButton : 0;
 
     QMessageBox box(request.parent);
+    titled(box);
     box.setIcon(iconOf(request.icon));
     box.setText(TextHelpers::forDisplay(request.message));
     box.setInformativeText(TextHelpers::forDisplay(request.explanation));
     showPlain(box);
 
-    // One role for all, so that the buttons keep the order they were given in.
+    // One role for all, so that the buttons keep the order they were given in. A destructive
+    // choice goes to the far left, apart: every Linux button layout puts the reset role there,
+    // before its stretch, and the stretch only counts while the buttons are not centred.
+    const int destructive = request.destructiveButton < captions.size() ? request.destructiveButton : -1;
     QList<QPushButton*> buttons;
-    for (const QString& caption : captions)
-        buttons.append(box.addButton(caption, QMessageBox::ActionRole));
+    for (int i = 0; i < captions.size(); ++i)
+        buttons.append(box.addButton(captions.at(i), i == destructive ? QMessageBox::ResetRole
+                                                                       : QMessageBox::ActionRole));
+    if (destructive >= 0) {
+        if (auto* row = box.findChild<QDialogButtonBox*>()) {
+            row->setCenterButtons(false);
+            // A narrow alert leaves the stretch no room: keep a clear gap after the button.
+            auto* layout = qobject_cast<QBoxLayout*>(row->layout());
+            if (layout && layout->count() > 0 && layout->itemAt(0)->widget() == buttons.at(destructive))
+                layout->insertSpacing(1, kApartGap);
+        }
+    }
     box.setDefaultButton(buttons.first());
     box.setEscapeButton(buttons.at(escape));
 
@@ -71,6 +97,7 @@ int MessageBoxAlertSink::showAlert(const AlertRequest& request)
 void MessageBoxAlertSink::showMessage(const QString& text)
 {
     QMessageBox box;
+    titled(box);
     box.setIcon(QMessageBox::NoIcon);
     box.setText(TextHelpers::forDisplay(text));
     showPlain(box);

@@ -16,6 +16,7 @@
 #include "platform/KeyState.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
+#include "ui/infowindow/DisclosureTriangle.h"
 #include "ui/infowindow/NotificationBubble.h"
 #include "ui/infowindow/ProgressWheel.h"
 #include "ui/infowindow/myListBox.h"
@@ -32,6 +33,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <stdexcept>
 
 namespace {
@@ -251,13 +253,9 @@ void InfoWindow::buildControls()
     connect(CheckBox3, &QCheckBox::toggled, this, &InfoWindow::CheckBox3_Action);
     locks_.add(CheckBox3, L::Left | L::Right | L::Bottom);
 
-    SettingTriangle = named(new QToolButton(this), "SettingTriangle");
+    SettingTriangle = named(new DisclosureTriangle(this), "SettingTriangle");
     SettingTriangle->setGeometry(3, 251, 18, 18);
-    SettingTriangle->setCheckable(true);
     SettingTriangle->setChecked(false);
-    SettingTriangle->setArrowType(Qt::RightArrow);
-    SettingTriangle->setAutoRaise(true);
-    SettingTriangle->setFocusPolicy(Qt::NoFocus);
     connect(SettingTriangle, &QToolButton::toggled, this, &InfoWindow::SettingTriangle_Action);
     locks_.add(SettingTriangle, L::Left | L::Bottom);
 
@@ -545,7 +543,6 @@ void InfoWindow::CheckBox3_Action()
 void InfoWindow::SettingTriangle_Action()
 {
     const bool open = SettingTriangle->isChecked();
-    SettingTriangle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     forPlefs::pIsShowOption = open;
     ShowOption(open, isSmoothShowOption);
 }
@@ -790,6 +787,7 @@ InfoWindow::MixedAnswer InfoWindow::ShowAlertIMixed()
     // Action, cancel and alternate button; Escape keeps the window open, as "Not Boot" does.
     request.buttons = QStringList{Localized::kNotBoot(), Localized::kQuitVorn(), Localized::kCapIgnoreWarning()};
     request.escapeButton = 0;
+    request.destructiveButton = 1;  // quitting is not harmless: it stands apart
     request.parent = this;
     request.bringToFront = true;
 
@@ -994,10 +992,7 @@ void InfoWindow::showAttachedWindow(const QString& text, const QColor& colour)
     const int contentWidth = int(Globals::textWidth(text, NotificationBubble::textFont()) + 20);
     const QPoint anchor(Canvas1->x() + Canvas1->width() / 2, 13);
     m = new NotificationBubble(this, text, colour, contentWidth, anchor);
-    if (isVisible()) {
-        m->place();
-        m->show();
-    }
+    showBubbleWhenExposed();
 }
 
 void InfoWindow::closeAttachedWindow()
@@ -1014,6 +1009,20 @@ void InfoWindow::placeBubble()
 {
     if (m)
         m->place();
+}
+
+void InfoWindow::showBubbleWhenExposed()
+{
+    // Without a compositor, a bubble mapped before its window is stacked under the window's frame
+    // and placed by a position the window manager has not settled yet; the window's expose brings
+    // it here again.
+    const QWindow* handle = windowHandle();
+    if (!m || !isVisible() || !handle || !handle->isExposed())
+        return;
+    m->place();
+    if (!m->isVisible())
+        m->show();
+    m->raise();
 }
 
 // --- Life cycle ---
@@ -1081,12 +1090,18 @@ void InfoWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     locks_.apply();
-    if (m) {
-        m->place();
-        m->show();
-    }
+    if (QWindow* handle = windowHandle())
+        handle->installEventFilter(this);  // once only: Qt skips a filter already installed
+    showBubbleWhenExposed();
     // The window manager may still shift the window as it shows it, without a move event.
     QTimer::singleShot(0, this, [this] { placeBubble(); });
+}
+
+bool InfoWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        showBubbleWhenExposed();
+    return QDialog::eventFilter(watched, event);
 }
 
 void InfoWindow::hideEvent(QHideEvent* event)

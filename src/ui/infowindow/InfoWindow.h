@@ -85,6 +85,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class MixedAnswer { Stay, Ignore, Quit };
@@ -96,6 +97,8 @@ private:
     void setContentSize(int width, int height);
     void centreOnMainScreen();
     void placeBubble();
+    // Shows the bubble once the window is on screen (mapped by the window manager), above it.
+    void showBubbleWhenExposed();
 
     // Part of the view and the options panel.
     void ShowOption(bool show, bool smooth);

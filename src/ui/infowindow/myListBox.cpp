@@ -1,12 +1,15 @@
 #include "ui/infowindow/myListBox.h"
 
+#include <QApplication>
 #include <QCollator>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <algorithm>
 #include <optional>
 
@@ -68,6 +71,20 @@ public:
         if (drawn)
             opt.text.clear();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    }
+
+    // Whether the style cuts the cell's text, measured as the style draws it.
+    bool cutsText(const QStyleOptionViewItem& base, const QModelIndex& index) const
+    {
+        QStyleOptionViewItem opt = base;
+        initStyleOption(&opt, index);
+        if (opt.text.isEmpty())
+            return false;
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        return opt.fontMetrics.horizontalAdvance(opt.text) > textRect.width() - 2 * margin;
     }
 
 private:
@@ -445,6 +462,35 @@ bool myListBox::Event_CellBackgroundPaint(QPainter& g, const QSize& size, int ro
     return backgroundHandler_ ? backgroundHandler_(g, size, row, column) : false;
 }
 
+QString myListBox::cellToolTip(int row, int column) const
+{
+    const QModelIndex index = model()->index(row, column);
+    const auto* delegate = dynamic_cast<const myListBoxDelegate*>(itemDelegate());
+    if (!index.isValid() || !delegate)
+        return QString();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return delegate->cutsText(option, index) ? cell(row, column) : QString();
+}
+
+bool myListBox::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString tip = index.isValid() ? cellToolTip(index.row(), index.column()) : QString();
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+        }
+        return true;
+    }
+    return QTableWidget::viewportEvent(event);
+}
+
 bool myListBox::runCellTextPaint(QPainter& g, const QSize& size, int row, int column, int x, int y,
                                  QColor& textColour)
 {
@@ -469,6 +515,21 @@ void myListBox::keyPressEvent(QKeyEvent* event)
         }
     }
     QTableWidget::keyPressEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags myListBox::selectionCommand(const QModelIndex& index,
+                                                                const QEvent* event) const
+{
+    const QItemSelectionModel::SelectionFlags command = QTableWidget::selectionCommand(index, event);
+    // Qt's single selection turns a Ctrl click on the selected row into a deselection (at the
+    // release); the press that starts a Ctrl+double-click would then leave the double-click without
+    // a row. Mouse clicks there leave the selected row as it is.
+    if (selectionMode() == QAbstractItemView::SingleSelection && event &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+         event->type() == QEvent::MouseButtonDblClick) &&
+        command.testFlag(QItemSelectionModel::Deselect))
+        return QItemSelectionModel::NoUpdate;
+    return command;
 }
 
 void myListBox::mouseDoubleClickEvent(QMouseEvent* event)

@@ -110,6 +110,10 @@ public:
     // Up Arrow with no row selected selects the last row; answers whether the key was consumed.
     bool Event_KeyDown(int key);
 
+    // The cell's whole text when it is too long for its column (so the list shows it cut), else
+    // empty. The list shows it as the cell's tooltip.
+    QString cellToolTip(int row, int column) const;
+
     // For the delegate: the text colour hook's answer for a cell.
     bool runCellTextPaint(QPainter& g, const QSize& size, int row, int column, int x, int y,
                           QColor& textColour);
@@ -123,7 +127,12 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // With one row at most selected, a Ctrl click on the selected row keeps it selected, so that a
+    // Ctrl+double-click acts on that row.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
     void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     QTableWidgetItem* itemAt(int row, int column, bool create);

@@ -13,6 +13,7 @@
 #include "ui/moreinfo/MoreInfoUi.h"
 #include "ui/moreinfo/SettingButton.h"
 #include "ui/moreinfo/SmallCheckBox.h"
+#include "vornai_version.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -122,7 +123,8 @@ MoreInfoSheet* MoreInfoSheet::MoreButton_Action(InfoWindow& window)
 
 void MoreInfoSheet::Layout()
 {
-    setWindowTitle(QString());
+    // Linux shows a title bar on the sheet: without a title it would read "vornai".
+    setWindowTitle(QStringLiteral(VORNAI_APP_NAME));
     // A sheet: attached to its window, no title-bar buttons, not resizable by the user.
     setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowModality(Qt::WindowModal);
