@@ -2,6 +2,8 @@
 
 #include "foundation/Localized.h"
 #include "foundation/TextHelpers.h"
+#include "platform/FileSystem.h"
+#include "platform/IconLoader.h"
 #include "platform/InfoPlist.h"
 #include "platform/Services.h"
 
@@ -9,7 +11,6 @@
 
 #include <QStringList>
 
-#include <dirent.h>
 #include <optional>
 
 namespace catalogue_detail {
@@ -41,19 +42,12 @@ int compareFields(const QString& a, const QString& b)
 
 QList<FileRef> listFolder(const FileRef& folder)
 {
-    QList<QByteArray> names;
     if (folder.isNull())
         return {};
-    DIR* dir = ::opendir(folder.nativePath().constData());
-    if (!dir)
+    std::optional<QList<QByteArray>> entries = platform::FileSystem::folderEntries(folder.nativePath());
+    if (!entries)
         return {};
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        names.append(name);
-    }
-    ::closedir(dir);
+    QList<QByteArray>& names = *entries;
     std::sort(names.begin(), names.end());
     QList<FileRef> children;
     children.reserve(names.size());

@@ -6,11 +6,11 @@
 #include "foundation/forPlefs.h"
 #include "platform/AlertSink.h"
 #include "platform/Catalogue.h"
+#include "platform/FileCopy.h"
+#include "platform/FileSystem.h"
 #include "platform/Services.h"
 
 #include <QDir>
-
-#include <cstdio>
 
 namespace IllustratorApp {
 
@@ -34,7 +34,7 @@ void removeItem(const FileRef& item)
     if (item.isDirectory() && !item.isSymLink())
         QDir(item.path()).removeRecursively();
     else
-        std::remove(item.nativePath().constData());
+        platform::FileSystem::removeFile(item.nativePath());
 }
 
 } // namespace
@@ -101,8 +101,8 @@ void getIconFile()
             written = copyFile(src1, new1, src2, new2).isEmpty() && new1.isRegularFile() && new2.isRegularFile();
         }
         if (written) {
-            written = std::rename(new1.nativePath().constData(), dst1.nativePath().constData()) == 0
-                      && std::rename(new2.nativePath().constData(), dst2.nativePath().constData()) == 0;
+            written = platform::FileCopy::replace(new1.nativePath(), dst1.nativePath()).isEmpty()
+                      && platform::FileCopy::replace(new2.nativePath(), dst2.nativePath()).isEmpty();
         }
         removeItem(new1);
         removeItem(new2);

@@ -1,11 +1,9 @@
 #include "foundation/FileRef.h"
 
 #include "foundation/TextHelpers.h"
+#include "platform/FileSystem.h"
 
 #include <QFile>
-
-#include <cstdlib>
-#include <sys/stat.h>
 
 namespace {
 
@@ -15,13 +13,6 @@ QByteArray withoutTrailingSlashes(QByteArray path)
     while (path.size() > 1 && path.endsWith('/'))
         path.chop(1);
     return path;
-}
-
-bool statItem(const QByteArray& path, struct stat* st, bool followLink)
-{
-    if (path.isEmpty())
-        return false;
-    return (followLink ? ::stat(path.constData(), st) : ::lstat(path.constData(), st)) == 0;
 }
 
 } // namespace
@@ -79,46 +70,32 @@ FileRef FileRef::child(const QString& name) const
 
 bool FileRef::exists() const
 {
-    struct stat st;
-    return statItem(native_, &st, true);
+    return platform::FileSystem::status(native_).exists();
 }
 
 bool FileRef::isDirectory() const
 {
-    struct stat st;
-    return statItem(native_, &st, true) && S_ISDIR(st.st_mode);
+    return platform::FileSystem::status(native_).isDirectory();
 }
 
 bool FileRef::isRegularFile() const
 {
-    struct stat st;
-    return statItem(native_, &st, true) && S_ISREG(st.st_mode);
+    return platform::FileSystem::status(native_).isRegular();
 }
 
 bool FileRef::isSymLink() const
 {
-    struct stat st;
-    return statItem(native_, &st, false) && S_ISLNK(st.st_mode);
+    return platform::FileSystem::linkStatus(native_).isSymLink();
 }
 
 FileRef FileRef::resolved() const
 {
-    if (native_.isEmpty())
-        return {};
-    char* path = ::realpath(native_.constData(), nullptr);
-    if (!path)
-        return {};
-    FileRef result{QByteArray(path)};
-    std::free(path);
-    return result;
+    return FileRef(platform::FileSystem::realPath(native_));
 }
 
 qint64 FileRef::length() const
 {
-    struct stat st;
-    if (!statItem(native_, &st, false))
-        return -1;
-    return qint64(st.st_size);
+    return platform::FileSystem::linkStatus(native_).size;
 }
 
 QString FileRef::shellPath() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DisplayText.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -30,14 +32,8 @@ QString versionMinor(const QString& version);
 // it as one word equal to the path.
 QString shellEscaped(const QString& path);
 
-// Two-line texts are joined with a carriage return, which Qt's labels and message boxes do not break
-// at: this is the text as it is shown, every CR, LF or CRLF a line feed. The text itself keeps its CR.
-// Inline so that the platform's dialogs can use it without linking the foundation.
-inline QString forDisplay(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
-}
+// The text as Qt's labels and message boxes show it: every CR, LF or CRLF a line feed. It lives with
+// the platform's dialogs, which show every alert.
+using platform::forDisplay;
 
 } // namespace TextHelpers

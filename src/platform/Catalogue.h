@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QIcon>
 #include <QList>
 #include <QString>
 
@@ -66,13 +65,6 @@ public:
     // Asks every process of the current user that runs the bundle's main executable to quit;
     // returns how many were asked.
     virtual int quitBundle(const QByteArray& bundlePath) = 0;
-};
-
-class IconLoader {
-public:
-    virtual ~IconLoader() = default;
-    // The icon of a file, folder or bundle at n points (n and 2n pixels); null when there is none.
-    virtual QIcon iconForFile(const QByteArray& path, int points) = 0;
 };
 
 } // namespace platform

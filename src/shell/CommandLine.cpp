@@ -1,8 +1,6 @@
 #include "shell/CommandLine.h"
 
-#include <cerrno>
-#include <climits>
-#include <unistd.h>
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -20,14 +18,7 @@ QByteArray absolutePath(const QByteArray& path, const QByteArray& currentFolder)
 
 QByteArray currentFolderBytes()
 {
-    QByteArray buffer(PATH_MAX, '\0');
-    for (;;) {
-        if (::getcwd(buffer.data(), size_t(buffer.size())))
-            return QByteArray(buffer.constData());
-        if (errno != ERANGE || buffer.size() > (1 << 20))
-            return {};
-        buffer.resize(buffer.size() * 2);
-    }
+    return platform::FileSystem::currentFolder();
 }
 
 CommandLine CommandLine::parse(int argc, const char* const* argv)

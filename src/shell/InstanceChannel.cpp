@@ -1,5 +1,8 @@
 #include "shell/InstanceChannel.h"
 
+#include "platform/FileSystem.h"
+#include "platform/LockFileProbe.h"
+
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -9,11 +12,6 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QVariant>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -53,13 +51,14 @@ QString InstanceChannel::serverName()
 
 bool InstanceChannel::clearUnreadableLock(const QString& lockPath)
 {
+    using platform::FileSystem;
     const QByteArray native = QFile::encodeName(lockPath);
-    struct stat status = {};
-    if (::lstat(native.constData(), &status) != 0)
+    const platform::FileStatus status = FileSystem::linkStatus(native);
+    if (!status.exists())
         return false;
     // Not a file a start could have made (a FIFO would block whoever opens it to read the owner).
-    if (!S_ISREG(status.st_mode))
-        return !S_ISDIR(status.st_mode) && ::unlink(native.constData()) == 0;
+    if (!status.isRegular())
+        return !status.isDirectory() && FileSystem::removeFile(native);
     // Without a readable owner the toolkit would wait until the file is 30 s old, at every start.
     QLockFile lock(lockPath);
     qint64 pid = 0;
@@ -71,12 +70,8 @@ bool InstanceChannel::clearUnreadableLock(const QString& lockPath)
     if (lock.removeStaleLockFile())
         return true;
     // A file that cannot even be opened to read was not made by a start of this user.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-        ::close(fd);
-        return false;
-    }
-    return errno == EACCES && ::unlink(native.constData()) == 0;
+    return platform::LockFileProbe::readAccess(native) == platform::LockFileProbe::Access::Denied
+           && FileSystem::removeFile(native);
 }
 
 bool InstanceChannel::isListening() const

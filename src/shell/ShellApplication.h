@@ -2,7 +2,9 @@
 
 #include <QApplication>
 
-class QSocketNotifier;
+namespace platform {
+class QuitSignals;
+}
 
 // The executable's QApplication: an exception that escapes an event handler is shown in an alert
 // and the application goes on (and still saves its preferences when it quits); SIGTERM, SIGINT and
@@ -16,12 +18,13 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Routes the quit signals into Globals::AppQuit; call once the services are installed.
-    void quitOnSignals();
+    // Routes the quit signals into Globals::AppQuit; call once the services are installed. The
+    // signals stay watched until they are told to stop or go away.
+    void quitOnSignals(platform::QuitSignals& quitSignals);
+
+    // What a quit signal does: the application's own quit routine, or a plain exit when that fails.
+    static void quitSignalArrived();
 
 private:
-    void signalArrived();
-
-    QSocketNotifier* signalNotifier_ = nullptr;
     bool reporting_ = false;
 };

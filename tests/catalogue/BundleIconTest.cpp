@@ -1,6 +1,6 @@
 #include "CatalogueTestSupport.h"
 #include "foundation/gui/GetIconImage.h"
-#include "foundation/gui/IconLoader.h"
+#include "platform/linux/FileIconLoader.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,7 +125,7 @@ TEST_F(BundleIcon, BundlesShowTheirOwnIconOrTheThemesApplicationPicture)
 
 TEST_F(BundleIcon, TheCatalogueKeepsEachBundlesOwnIcon)
 {
-    FileIconLoader icons;
+    platform::FileIconLoader icons;
     platform::Services s = platform::services();
     s.icons = &icons;
     platform::ScopedServices real(s);

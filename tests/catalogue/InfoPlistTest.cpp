@@ -1,5 +1,5 @@
 #include "CatalogueTestSupport.h"
-#include "foundation/gui/IconLoader.h"
+#include "platform/linux/FileIconLoader.h"
 #include "platform/InfoPlist.h"
 #include "platform/linux/LinuxCatalogue.h"
 
@@ -131,7 +131,7 @@ TEST_F(InfoPlistGuard, EachInfoPlistIsParsedOncePerRun)
     platform::linux_impl::LinuxProcessTable table;
     LinuxLauncher launcher;
     platform::linux_impl::LinuxBundleQuitter quitter;
-    FileIconLoader icons;
+    platform::FileIconLoader icons;
     platform::Services s = platform::services();
     s.processTable = &table;
     s.launcher = &launcher;

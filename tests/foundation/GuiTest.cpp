@@ -1,7 +1,7 @@
 #include "foundation/FileRef.h"
 #include "foundation/Globals.h"
 #include "foundation/gui/GetIconImage.h"
-#include "foundation/gui/IconLoader.h"
+#include "platform/linux/FileIconLoader.h"
 #include "foundation/gui/forNSColor.h"
 
 #include <QFile>
@@ -68,7 +68,7 @@ TEST(GetIconImage, FileFolderAndMissingItem)
     EXPECT_TRUE(GetIconImage::GetIcon(FileRef::fromPath(dir.filePath("missing.ai")), 16).isNull());
     EXPECT_TRUE(GetIconImage::GetIcon(FileRef(), 16).isNull());
 
-    FileIconLoader loader;
+    platform::FileIconLoader loader;
     EXPECT_EQ(loader.iconForFile(QFile::encodeName(file.fileName()), 16).availableSizes(), twoSizes(16));
     EXPECT_TRUE(loader.iconForFile(QFile::encodeName(dir.filePath("missing.ai")), 16).isNull());
 }

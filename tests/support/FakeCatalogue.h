@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Catalogue.h"
+#include "platform/IconLoader.h"
 #include "platform/Services.h"
 
 #include <QByteArray>

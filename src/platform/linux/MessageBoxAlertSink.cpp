@@ -1,6 +1,6 @@
 #include "platform/linux/MessageBoxAlertSink.h"
 
-#include "foundation/TextHelpers.h"
+#include "platform/DisplayText.h"
 #include "platform/AppControl.h"
 #include "platform/Services.h"
 
@@ -59,8 +59,8 @@ int MessageBoxAlertSink::showAlert(const AlertRequest& request)
     QMessageBox box(request.parent);
     titled(box);
     box.setIcon(iconOf(request.icon));
-    box.setText(TextHelpers::forDisplay(request.message));
-    box.setInformativeText(TextHelpers::forDisplay(request.explanation));
+    box.setText(forDisplay(request.message));
+    box.setInformativeText(forDisplay(request.explanation));
     showPlain(box);
 
     // One role for all, so that the buttons keep the order they were given in. A destructive
@@ -99,7 +99,7 @@ void MessageBoxAlertSink::showMessage(const QString& text)
     QMessageBox box;
     titled(box);
     box.setIcon(QMessageBox::NoIcon);
-    box.setText(TextHelpers::forDisplay(text));
+    box.setText(forDisplay(text));
     showPlain(box);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setWindowModality(Qt::ApplicationModal);

@@ -1,9 +1,10 @@
 #include "foundation/FileRef.h"
 #include "foundation/Globals.h"
 #include "foundation/Localized.h"
-#include "foundation/gui/IconLoader.h"
 #include "platform/Services.h"
+#include "platform/linux/FileIconLoader.h"
 #include "platform/linux/LinuxCatalogue.h"
+#include "platform/linux/LinuxQuitSignals.h"
 #include "platform/linux/LinuxServices.h"
 #include "shell/App.h"
 #include "shell/CommandLine.h"
@@ -48,7 +49,7 @@ int main(int argc, char** argv)
 
     // The operating-system services.
     platform::LinuxServices linuxServices;
-    FileIconLoader iconLoader;
+    platform::FileIconLoader iconLoader;
     platform::Services set;
     linuxServices.install(set);
     set.icons = &iconLoader;
@@ -105,7 +106,8 @@ int main(int argc, char** argv)
     if (TestDriver::enabledByEnvironment())
         driver = std::make_unique<TestDriver>();
 
-    application.quitOnSignals();
+    platform::LinuxQuitSignals quitSignals;
+    application.quitOnSignals(quitSignals);
     app.start();
     const int exitCode = application.exec();
     channel.stopAccepting(false);

@@ -3,6 +3,7 @@
 #include "analysis/Evidence.h"
 #include "foundation/Localized.h"
 #include "platform/AlertSink.h"
+#include "platform/FileSystem.h"
 #include "platform/Services.h"
 #include "ui/infowindow/myListBox.h"
 #include "ui/moreinfo/MoreInfoSheet.h"
@@ -20,7 +21,6 @@
 #include <QPointer>
 
 #include <cerrno>
-#include <sys/stat.h>
 #include <sys/xattr.h>
 
 namespace {
@@ -63,16 +63,6 @@ void showExportAlert(const QString& message, const QString& explanation, QWidget
     QMessageBox box(QMessageBox::Warning, QString(), message, QMessageBox::Ok, parent);
     box.setInformativeText(explanation);
     box.exec();
-}
-
-// True when both paths name one file (the same link target or hard link included).
-bool sameFile(const QByteArray& a, const QByteArray& b)
-{
-    struct stat sa {};
-    struct stat sb {};
-    if (::stat(a.constData(), &sa) != 0 || ::stat(b.constData(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 } // namespace
@@ -153,7 +143,7 @@ void MoreInfoSheet::ExportList()
 
     const QByteArray target = QFile::encodeName(chosen);
     // The application reads documents, it never changes them.
-    if (!myItem.isNull() && sameFile(target, myItem.nativePath())) {
+    if (!myItem.isNull() && platform::FileSystem::sameFile(target, myItem.nativePath())) {
         showExportAlert(notOverDocumentMessage(), chosen, this);
         return;
     }

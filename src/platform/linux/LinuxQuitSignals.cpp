@@ -1,0 +1,74 @@
+#include "platform/linux/LinuxQuitSignals.h"
+
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+extern "C" void onQuitSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+} // namespace
+
+LinuxQuitSignals::~LinuxQuitSignals()
+{
+    stopWatching();
+}
+
+bool LinuxQuitSignals::watch(std::function<void()> onQuit)
+{
+    if (notifier_)
+        return true;
+    if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return false;
+    // A burst of signals must never block the handler: extra bytes are simply dropped.
+    ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
+    onQuit_ = std::move(onQuit);
+    notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &LinuxQuitSignals::arrived);
+
+    struct sigaction action = {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : kQuitSignals)
+        ::sigaction(sig, &action, nullptr);
+    return true;
+}
+
+void LinuxQuitSignals::stopWatching()
+{
+    if (!notifier_)
+        return;
+    for (int sig : kQuitSignals)
+        std::signal(sig, SIG_DFL);
+    delete notifier_;
+    notifier_ = nullptr;
+    ::close(signalPipe[0]);
+    ::close(signalPipe[1]);
+    signalPipe[0] = signalPipe[1] = -1;
+    onQuit_ = nullptr;
+}
+
+void LinuxQuitSignals::arrived()
+{
+    char buffer[16];
+    [[maybe_unused]] ssize_t n = ::read(signalPipe[0], buffer, sizeof buffer);
+    if (onQuit_)
+        onQuit_();
+}
+
+} // namespace platform
