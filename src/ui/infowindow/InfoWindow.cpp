@@ -14,12 +14,13 @@
 #include "platform/AlertSink.h"
 #include "platform/Catalogue.h"
 #include "platform/KeyState.h"
-#include "platform/Screens.h"
 #include "platform/Services.h"
 #include "ui/infowindow/DisclosureTriangle.h"
 #include "ui/infowindow/NotificationBubble.h"
-#include "ui/infowindow/ProgressWheel.h"
-#include "ui/infowindow/myListBox.h"
+#include "ui/widgets/ElidingLabel.h"
+#include "ui/widgets/ProgressWheel.h"
+#include "ui/widgets/WidgetHelpers.h"
+#include "ui/widgets/myListBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,11 +31,14 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <stdexcept>
+
+using WidgetHelpers::mainScreenArea;
+using WidgetHelpers::pixelFont;
+using WidgetHelpers::setLabelColour;
 
 namespace {
 
@@ -66,51 +70,6 @@ InfoWindow::MoreInfoOpener& moreInfoOpener()
 bool isPhotoshop(const FileClass& record)
 {
     return TextHelpers::sameText(record.AppName, QStringLiteral("Photoshop"));
-}
-
-QFont pixelFont(int pixels, bool bold = false)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-void setTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
-// A one-line label that cuts a text too long for it with an ellipsis instead of clipping it.
-class SingleLineLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setPen(palette().color(QPalette::WindowText));
-        p.setFont(font());
-        const QRect r = contentsRect();
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width());
-        p.drawText(r, int(alignment()) | Qt::TextSingleLine, shown);
-    }
-};
-
-// The usable area of the main screen, where the window opens.
-QRect mainScreenArea()
-{
-    if (platform::Screens* screens = platform::services().screens) {
-        const QList<platform::ScreenInfo> list = screens->screens();
-        if (!list.isEmpty())
-            return list.first().available;
-    }
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        return screen->availableGeometry();
-    return QRect();
 }
 
 template <typename T>
@@ -193,12 +152,12 @@ void InfoWindow::buildControls()
     Canvas2->setAlignment(Qt::AlignCenter);
     locks_.add(Canvas2, L::Left | L::Top);
 
-    LabelFileName = named(new SingleLineLabel(QStringLiteral("File Name"), this), "LabelFileName");
+    LabelFileName = named(new ElidingLabel(QStringLiteral("File Name"), this), "LabelFileName");
     LabelFileName->setGeometry(69, 8, 282, 20);
     LabelFileName->setFont(pixelFont(12));
     locks_.add(LabelFileName, L::Left | L::Top | L::Right);
 
-    LabelCreated = named(new SingleLineLabel(QStringLiteral("Created"), this), "LabelCreated");
+    LabelCreated = named(new ElidingLabel(QStringLiteral("Created"), this), "LabelCreated");
     LabelCreated->setGeometry(123, 38, 316, 20);
     LabelCreated->setFont(pixelFont(17));
     locks_.add(LabelCreated, L::Left | L::Top | L::Right);
@@ -265,7 +224,7 @@ void InfoWindow::buildControls()
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     locks_.add(Label2, L::Left | L::Top);
 
-    LabelSaved = named(new SingleLineLabel(QStringLiteral("Saved"), this), "LabelSaved");
+    LabelSaved = named(new ElidingLabel(QStringLiteral("Saved"), this), "LabelSaved");
     LabelSaved->setGeometry(123, 65, 316, 20);
     LabelSaved->setFont(pixelFont(17));
     locks_.add(LabelSaved, L::Left | L::Top | L::Right);
@@ -280,7 +239,7 @@ void InfoWindow::buildControls()
     for (QLabel* label : {LabelFileName, LabelCreated, Label1, Label2, LabelSaved}) {
         label->setTextFormat(Qt::PlainText);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
-        setTextColour(label, kLabelBlack);
+        setLabelColour(label, kLabelBlack);
     }
     // The closed panel lies below the bottom edge; hidden, it cannot take the keyboard focus either.
     for (QWidget* panel : optionPanelControls())
@@ -332,8 +291,8 @@ void InfoWindow::centreOnMainScreen()
 
 void InfoWindow::SetView(bool refresh)
 {
-    setTextColour(LabelCreated, kLabelBlack);
-    setTextColour(LabelSaved, kLabelBlack);
+    setLabelColour(LabelCreated, kLabelBlack);
+    setLabelColour(LabelSaved, kLabelBlack);
 
     if (!refresh) {
         // Japanese captions are shorter.
@@ -412,7 +371,7 @@ void InfoWindow::SetView(bool refresh)
         const auto show = [&](QLabel* label, const QString& version) {
             if (version.isEmpty() || MyGlobal::isNotDetected(version)) {
                 label->setText(Localized::Refer_to_the_more_info());
-                setTextColour(label, kReferGrey);
+                setLabelColour(label, kReferGrey);
             } else {
                 label->setText(record.AppName + QLatin1Char(' ') + FileInfo::VersionName(version) +
                                QStringLiteral(" (") + version + QLatin1Char(')'));
@@ -425,7 +384,7 @@ void InfoWindow::SetView(bool refresh)
     }
 
     if (record.IsSavedLowerVersion)
-        setTextColour(LabelSaved, kSavedDownRed);
+        setLabelColour(LabelSaved, kSavedDownRed);
 
     if (record.IsIllustratorFile)
         setListAppALLIllustrator(record.Determine_Created);

@@ -2,7 +2,7 @@
 
 #include "analysis/FileClass.h"
 #include "foundation/FileRef.h"
-#include "ui/infowindow/EdgeLocks.h"
+#include "ui/widgets/EdgeLocks.h"
 
 #include <QColor>
 #include <QDialog>

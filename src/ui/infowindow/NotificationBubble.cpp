@@ -1,6 +1,7 @@
 #include "ui/infowindow/NotificationBubble.h"
 
 #include "foundation/gui/forNSColor.h"
+#include "ui/widgets/WidgetHelpers.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -100,10 +101,7 @@ NotificationBubble::NotificationBubble(QWidget* window, const QString& text, con
 
 QFont NotificationBubble::textFont()
 {
-    QFont font = QApplication::font();
-    font.setBold(true);
-    font.setPixelSize(12);
-    return font;
+    return WidgetHelpers::pixelFont(12, true);
 }
 
 QPoint NotificationBubble::tipGlobal() const

@@ -4,9 +4,9 @@
 #include "foundation/Localized.h"
 #include "platform/AlertSink.h"
 #include "platform/Services.h"
-#include "ui/infowindow/myListBox.h"
 #include "ui/moreinfo/MoreInfoSheet.h"
 #include "ui/moreinfo/SettingButton.h"
+#include "ui/widgets/myListBox.h"
 
 #include <QAction>
 #include <QClipboard>
