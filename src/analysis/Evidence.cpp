@@ -45,17 +45,14 @@ QList<Row> rows(const FileClass* record, const QString& language)
     return list;
 }
 
-namespace {
-
-VersionLabel versionLabel(const FileClass& record, const QString& version, const QString& language)
+VersionLabel versionLabel(const FileClass& record, const QString& version, const QString& referText,
+                          const QString& language)
 {
     if (version.isEmpty() || TextHelpers::sameText(version, MyGlobal::kNotDetected(language)))
-        return VersionLabel{LocalizedMI::kLabel_Refer_to_the_List(language), Tone::ReferToList};
+        return VersionLabel{referText, Tone::ReferToList};
     return VersionLabel{record.AppName + u' ' + FileInfo::VersionName(version) + QStringLiteral(" (") + version + u')',
                         Tone::Normal};
 }
-
-} // namespace
 
 Decision decision(const FileClass* record, const QString& language)
 {
@@ -63,8 +60,9 @@ Decision decision(const FileClass* record, const QString& language)
     if (!record)
         return d;
     if (record->IsIllustratorFile) {
-        d.created = versionLabel(*record, record->Determine_Created, language);
-        d.saved = versionLabel(*record, record->Determine_Saved, language);
+        const QString refer = LocalizedMI::kLabel_Refer_to_the_List(language);
+        d.created = versionLabel(*record, record->Determine_Created, refer, language);
+        d.saved = versionLabel(*record, record->Determine_Saved, refer, language);
     } else if (TextHelpers::sameText(record->AppName, QStringLiteral("Photoshop"))) {
         d.created.text = QStringLiteral("Photoshop");
     }

@@ -33,6 +33,12 @@ struct VersionLabel {
     Tone tone = Tone::Normal;
 };
 
+// The label of one of the record's versions, for the more-info sheet and the info window alike:
+// "Illustrator CC 2018 (22.0.0)", or referText in the ReferToList tone when the version is empty or
+// the not-detected marker.
+VersionLabel versionLabel(const FileClass& record, const QString& version, const QString& referText,
+                          const QString& language = QString());
+
 struct Decision {
     VersionLabel created;
     VersionLabel saved;

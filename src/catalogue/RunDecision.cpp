@@ -1,18 +1,14 @@
 #include "catalogue/RunDecision.h"
 
+#include "catalogue/DefectVersions.h"
 #include "catalogue/IllustratorApp.h"
 #include "foundation/MyGlobal.h"
-#include "foundation/TextHelpers.h"
 
 namespace RunDecision {
 
 bool isDefectVersion(const QString& createdVersion)
 {
-    static const char* const defects[] = {"25.3.1", "22.0.0", "21.0.0", "21.0.1", "21.0.2"};
-    for (const char* defect : defects)
-        if (TextHelpers::sameText(createdVersion, QLatin1String(defect)))
-            return true;
-    return false;
+    return DefectVersions::find(createdVersion) != nullptr;
 }
 
 bool holdsNotDetectedMarker(const FileClass& record)

@@ -9,7 +9,7 @@
 // sheet decides its record's mode again the same way, queueing nothing.
 namespace RunDecision {
 
-// The created versions with known defects, matched as whole texts (letter case ignored).
+// The created versions with known defects (DefectVersions), matched as whole texts, letter case ignored.
 bool isDefectVersion(const QString& createdVersion);
 
 // True when XMP_CreatorTool, Creator2, AI8_CreatorVersion or Creator1 holds the not-detected marker.

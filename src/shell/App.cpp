@@ -1,6 +1,7 @@
 #include "shell/App.h"
 
 #include "analysis/FileInfo.h"
+#include "catalogue/DefectVersions.h"
 #include "catalogue/IllustratorApp.h"
 #include "catalogue/PhotoshopApp.h"
 #include "catalogue/RunDecision.h"
@@ -328,14 +329,20 @@ void App::Event_Open()
     // 8. One warning per installed copy of a version with a known defect, in catalogue order.
     const QList<IllustratorApp::AppClassPtr> installed = IllustratorApp::AppClassALL;
     for (const IllustratorApp::AppClassPtr& entry : installed) {
-        const QString& version = entry->version;
-        if (version == QLatin1String("25.3.1"))
+        const DefectVersions::Entry* defect = DefectVersions::find(entry->version);
+        if (!defect)
+            continue;
+        switch (defect->startupWarning) {
+        case DefectVersions::StartupWarning::SeriousBugs2021:
             ShowAlert2531();
-        else if (version == QLatin1String("22.0.0"))
+            break;
+        case DefectVersions::StartupWarning::SeriousBug2018:
             ShowAlert2200();
-        else if (version == QLatin1String("21.0.0") || version == QLatin1String("21.0.1")
-                 || version == QLatin1String("21.0.2"))
-            ShowAlert2100(version);
+            break;
+        case DefectVersions::StartupWarning::GarbledSpotColours2017:
+            ShowAlert2100(entry->version);
+            break;
+        }
     }
 }
 

@@ -6,7 +6,7 @@
 #include "foundation/MyGlobal.h"
 #include "foundation/forPlefs.h"
 #include "foundation/gui/GetIconImage.h"
-#include "ui/infowindow/myListBox.h"
+#include "ui/widgets/myListBox.h"
 
 #include <QApplication>
 #include <QCheckBox>

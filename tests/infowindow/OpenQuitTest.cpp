@@ -7,7 +7,7 @@
 #include "foundation/Localized.h"
 #include "platform/Services.h"
 #include "platform/linux/MessageBoxAlertSink.h"
-#include "ui/infowindow/myListBox.h"
+#include "ui/widgets/myListBox.h"
 
 #include <QApplication>
 #include <QMessageBox>

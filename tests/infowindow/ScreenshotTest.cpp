@@ -6,7 +6,7 @@
 #include "foundation/Localized.h"
 #include "foundation/forPlefs.h"
 #include "ui/infowindow/NotificationBubble.h"
-#include "ui/infowindow/myListBox.h"
+#include "ui/widgets/myListBox.h"
 
 #include <QApplication>
 #include <QImage>

@@ -5,7 +5,7 @@
 #include "catalogue/PhotoshopApp.h"
 #include "foundation/Localized.h"
 #include "foundation/forPlefs.h"
-#include "ui/infowindow/myListBox.h"
+#include "ui/widgets/myListBox.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,8 +4,8 @@
 
 #include "analysis/FileInfo.h"
 #include "ui/infowindow/InfoWindow.h"
-#include "ui/infowindow/myListBox.h"
 #include "ui/moreinfo/MoreInfoSheet.h"
+#include "ui/widgets/myListBox.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,25 +1,30 @@
 #include "ui/infowindow/InfoWindow.h"
 
+#include "analysis/Evidence.h"
 #include "analysis/FileInfo.h"
 #include "catalogue/IllustratorApp.h"
 #include "catalogue/PhotoshopApp.h"
-#include "catalogue/RunDecision.h"
+#include "catalogue/BubbleMessage.h"
+#include "catalogue/DefectVersions.h"
+#include "catalogue/QuitWait.h"
+#include "catalogue/VersionChoice.h"
 #include "foundation/Globals.h"
 #include "foundation/Localized.h"
-#include "foundation/MyGlobal.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/forPlefs.h"
 #include "foundation/gui/GetIconImage.h"
 #include "foundation/gui/WindowEx.h"
+#include "foundation/gui/forNSColor.h"
 #include "platform/AlertSink.h"
 #include "platform/Catalogue.h"
 #include "platform/KeyState.h"
-#include "platform/Screens.h"
 #include "platform/Services.h"
 #include "ui/infowindow/DisclosureTriangle.h"
 #include "ui/infowindow/NotificationBubble.h"
-#include "ui/infowindow/ProgressWheel.h"
-#include "ui/infowindow/myListBox.h"
+#include "ui/widgets/ElidingLabel.h"
+#include "ui/widgets/ProgressWheel.h"
+#include "ui/widgets/WidgetHelpers.h"
+#include "ui/widgets/myListBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,11 +35,14 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <stdexcept>
+
+using WidgetHelpers::mainScreenArea;
+using WidgetHelpers::pixelFont;
+using WidgetHelpers::setLabelColour;
 
 namespace {
 
@@ -54,7 +62,7 @@ const QColor kReferGrey(108, 108, 108);
 const QColor kSavedDownRed(255, 0, 0);
 const QColor kNotOpenableGrey(153, 153, 153);
 
-int gQuitWaitStepMs = 500;
+int gQuitWaitStepMs = QuitWait::kStepMs;
 int gOptionAnimationMs = 200;
 
 InfoWindow::MoreInfoOpener& moreInfoOpener()
@@ -66,51 +74,6 @@ InfoWindow::MoreInfoOpener& moreInfoOpener()
 bool isPhotoshop(const FileClass& record)
 {
     return TextHelpers::sameText(record.AppName, QStringLiteral("Photoshop"));
-}
-
-QFont pixelFont(int pixels, bool bold = false)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-void setTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
-// A one-line label that cuts a text too long for it with an ellipsis instead of clipping it.
-class SingleLineLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setPen(palette().color(QPalette::WindowText));
-        p.setFont(font());
-        const QRect r = contentsRect();
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width());
-        p.drawText(r, int(alignment()) | Qt::TextSingleLine, shown);
-    }
-};
-
-// The usable area of the main screen, where the window opens.
-QRect mainScreenArea()
-{
-    if (platform::Screens* screens = platform::services().screens) {
-        const QList<platform::ScreenInfo> list = screens->screens();
-        if (!list.isEmpty())
-            return list.first().available;
-    }
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        return screen->availableGeometry();
-    return QRect();
 }
 
 template <typename T>
@@ -193,12 +156,12 @@ void InfoWindow::buildControls()
     Canvas2->setAlignment(Qt::AlignCenter);
     locks_.add(Canvas2, L::Left | L::Top);
 
-    LabelFileName = named(new SingleLineLabel(QStringLiteral("File Name"), this), "LabelFileName");
+    LabelFileName = named(new ElidingLabel(QStringLiteral("File Name"), this), "LabelFileName");
     LabelFileName->setGeometry(69, 8, 282, 20);
     LabelFileName->setFont(pixelFont(12));
     locks_.add(LabelFileName, L::Left | L::Top | L::Right);
 
-    LabelCreated = named(new SingleLineLabel(QStringLiteral("Created"), this), "LabelCreated");
+    LabelCreated = named(new ElidingLabel(QStringLiteral("Created"), this), "LabelCreated");
     LabelCreated->setGeometry(123, 38, 316, 20);
     LabelCreated->setFont(pixelFont(17));
     locks_.add(LabelCreated, L::Left | L::Top | L::Right);
@@ -265,7 +228,7 @@ void InfoWindow::buildControls()
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     locks_.add(Label2, L::Left | L::Top);
 
-    LabelSaved = named(new SingleLineLabel(QStringLiteral("Saved"), this), "LabelSaved");
+    LabelSaved = named(new ElidingLabel(QStringLiteral("Saved"), this), "LabelSaved");
     LabelSaved->setGeometry(123, 65, 316, 20);
     LabelSaved->setFont(pixelFont(17));
     locks_.add(LabelSaved, L::Left | L::Top | L::Right);
@@ -280,7 +243,7 @@ void InfoWindow::buildControls()
     for (QLabel* label : {LabelFileName, LabelCreated, Label1, Label2, LabelSaved}) {
         label->setTextFormat(Qt::PlainText);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
-        setTextColour(label, kLabelBlack);
+        setLabelColour(label, kLabelBlack);
     }
     // The closed panel lies below the bottom edge; hidden, it cannot take the keyboard focus either.
     for (QWidget* panel : optionPanelControls())
@@ -332,8 +295,8 @@ void InfoWindow::centreOnMainScreen()
 
 void InfoWindow::SetView(bool refresh)
 {
-    setTextColour(LabelCreated, kLabelBlack);
-    setTextColour(LabelSaved, kLabelBlack);
+    setLabelColour(LabelCreated, kLabelBlack);
+    setLabelColour(LabelSaved, kLabelBlack);
 
     if (!refresh) {
         // Japanese captions are shorter.
@@ -400,23 +363,27 @@ void InfoWindow::SetView(bool refresh)
 
     if (showAlertIcon) {
         QIcon badge;
-        if (RunDecision::isDefectVersion(record.Determine_Created))
+        switch (DefectVersions::badgeFor(record.Determine_Created, record.InfoWindowMode)) {
+        case DefectVersions::Badge::Stop:
             badge = GetIconImage::GetAlertStopIcon(kBadgeSize);
-        else if (record.InfoWindowMode >= 1)
+            break;
+        case DefectVersions::Badge::Caution:
             badge = GetIconImage::GetAlertCautionIcon(kBadgeSize);
+            break;
+        case DefectVersions::Badge::None:
+            break;
+        }
         if (!badge.isNull())
             Canvas2->setPixmap(badge.pixmap(QSize(kBadgeSize, kBadgeSize), devicePixelRatioF()));
     }
 
     if (record.IsIllustratorFile) {
         const auto show = [&](QLabel* label, const QString& version) {
-            if (version.isEmpty() || MyGlobal::isNotDetected(version)) {
-                label->setText(Localized::Refer_to_the_more_info());
-                setTextColour(label, kReferGrey);
-            } else {
-                label->setText(record.AppName + QLatin1Char(' ') + FileInfo::VersionName(version) +
-                               QStringLiteral(" (") + version + QLatin1Char(')'));
-            }
+            const Evidence::VersionLabel shown =
+                Evidence::versionLabel(record, version, Localized::Refer_to_the_more_info());
+            label->setText(shown.text);
+            if (shown.tone == Evidence::Tone::ReferToList)
+                setLabelColour(label, kReferGrey);
         };
         show(LabelCreated, record.Determine_Created);
         show(LabelSaved, record.Determine_Saved);
@@ -425,7 +392,7 @@ void InfoWindow::SetView(bool refresh)
     }
 
     if (record.IsSavedLowerVersion)
-        setTextColour(LabelSaved, kSavedDownRed);
+        setLabelColour(LabelSaved, kSavedDownRed);
 
     if (record.IsIllustratorFile)
         setListAppALLIllustrator(record.Determine_Created);
@@ -554,44 +521,22 @@ void InfoWindow::setListAppALLIllustrator(const QString& created)
     Listbox1->deleteAllRows();
     if (!theFileClass || !theFileClass->IsIllustratorFile)
         return;
-    const qint64 a = FileInfo::MajorNumber(created);
-    const qint64 s = FileInfo::MajorNumber(theFileClass->Determine_Saved);
     const IllustratorApp::AppClassPtr lowest = IllustratorApp::getMinimumVerAppClass();
-    const qint64 l = lowest ? FileInfo::MajorNumber(lowest->version) : 0;
     IllustratorApp::getAppALLRefresh();
     if (IllustratorApp::AppClassALL.isEmpty())
         return;
 
-    const bool higher = forPlefs::pAllowOpeningInHigherVersion;
-    const bool lower = forPlefs::pAllowedToOpenInLowerVersion;
-    int candidate = -1;
-    for (const IllustratorApp::AppClassPtr& app : std::as_const(IllustratorApp::AppClassALL)) {
-        if (!app)
-            continue;
-        const qint64 r = FileInfo::MajorNumber(app->version);
-        QString status;
-        if (IllustratorApp::IsWillBootApp(app->appPackege))
-            status = Localized::kWillBoot();
-        if (app->isbooted)
-            status = Localized::kBooted();
-        const int row = Listbox1->addRow({app->appPackege.parent().name(), app->version, status});
+    const VersionChoice::Rows<VersionChoice::IllustratorRow> list = VersionChoice::illustratorRows(
+        created, theFileClass->Determine_Saved, IllustratorApp::AppClassALL, lowest ? lowest->version : QString(),
+        VersionChoice::Options::fromPreferences());
+    for (const VersionChoice::IllustratorRow& entry : list.rows) {
+        const IllustratorApp::AppClassPtr& app = entry.app;
+        const int row = Listbox1->addRow({app->appPackege.parent().name(), app->version, entry.status});
         Listbox1->setRowPicture(row, app->icon);
         Listbox1->setCellTag(row, 0, QVariant::fromValue(app));
-
-        bool openable = higher ? r >= a : r == a;
-        if (lower && 0 < s && s <= a && s <= r && r <= a)
-            openable = true;
-        if (a < l)
-            openable = true;
-        Listbox1->setCellTag(row, 1, openable);
-
-        if (TextHelpers::sameText(app->version, created))
-            candidate = row;
+        Listbox1->setCellTag(row, 1, entry.openable);
     }
-    Listbox1->setListIndex(candidate);
-    // A document of 22.0.0 is never opened without the user choosing a version.
-    if (candidate != -1 && Listbox1->cell(candidate, 1) == QLatin1String("22.0.0"))
-        Listbox1->setListIndex(-1);
+    Listbox1->setListIndex(list.selected);
     Listbox1->setScrollPosition(0);
 }
 
@@ -601,19 +546,16 @@ void InfoWindow::setListAppALLPhotoshop()
     PhotoshopApp::getAppALLRefresh();
     if (PhotoshopApp::AppClassALL.isEmpty())
         return;
-    int candidate = -1;
-    for (const PhotoshopApp::AppClassPtr& app : std::as_const(PhotoshopApp::AppClassALL)) {
-        if (!app)
-            continue;
-        const int row = Listbox1->addRow(
-            {app->appPackege.parent().name(), app->version, app->isbooted ? Localized::kBooted() : QString()});
+    const VersionChoice::Rows<VersionChoice::PhotoshopRow> list =
+        VersionChoice::photoshopRows(PhotoshopApp::AppClassALL);
+    for (const VersionChoice::PhotoshopRow& entry : list.rows) {
+        const PhotoshopApp::AppClassPtr& app = entry.app;
+        const int row = Listbox1->addRow({app->appPackege.parent().name(), app->version, entry.status});
         Listbox1->setRowPicture(row, app->icon);
         Listbox1->setCellTag(row, 0, QVariant::fromValue(app));
         Listbox1->setCellTag(row, 1, true);
-        if (app->isbooted)
-            candidate = row;
     }
-    Listbox1->setListIndex(candidate);
+    Listbox1->setListIndex(list.selected);
     Listbox1->setScrollPosition(0);
 }
 
@@ -626,53 +568,34 @@ bool InfoWindow::Listbox1_CellTextPaint(int row, QColor& textColour)
 
 void InfoWindow::Listbox1_Change()
 {
-    const QFont systemFont = QApplication::font();
-    OpenButton->setFont(systemFont);
-    QuitButton->setFont(systemFont);
-    OpenButton->setEnabled(false);
-    QuitButton->setEnabled(false);
-    OpenButton->setText(Localized::kOpen());
-    QuitButton->setText(LocalizedMenu::kQuit());
-    OpenButton->setDefault(true);
-    QuitButton->setDefault(false);
-
+    std::optional<VersionChoice::Selection> selection;
     const int row = Listbox1->listIndex();
-    if (row == -1)
-        return;
-    const bool openable = Listbox1->cellTag(row, 1).toBool();
-    const QString status = Listbox1->cell(row, 2);
-    OpenButton->setEnabled(openable);
-    QuitButton->setEnabled(!status.isEmpty());
-
-    QString name;
-    if (theFileClass && theFileClass->IsIllustratorFile)
-        name = FileInfo::VersionName(Listbox1->cell(row, 1));
-    else
-        name = PhotoshopApp::getAppName(Listbox1->cellTag(row, 0).value<PhotoshopApp::AppClassPtr>());
-
+    if (row != -1) {
+        selection = VersionChoice::Selection{};
+        selection->openable = Listbox1->cellTag(row, 1).toBool();
+        selection->status = Listbox1->cell(row, 2);
+        if (theFileClass && theFileClass->IsIllustratorFile)
+            selection->versionName = FileInfo::VersionName(Listbox1->cell(row, 1));
+        else
+            selection->versionName =
+                PhotoshopApp::getAppName(Listbox1->cellTag(row, 0).value<PhotoshopApp::AppClassPtr>());
+    }
     const bool ja = LocalizedCatalogue::isJapanese();
-    if (OpenButton->isEnabled()) {
-        if (ja) {
-            OpenButton->setText(name + QStringLiteral(" で開く"));
-        } else {
-            OpenButton->setFont(pixelFont(12));
-            OpenButton->setText(QStringLiteral("Open with ") + name);
+    const auto show = [this](const VersionChoice::Buttons& buttons) {
+        for (const auto& [button, state] :
+             {std::pair{OpenButton, buttons.open}, std::pair{QuitButton, buttons.quit}}) {
+            button->setFont(state.pixelSize > 0 ? pixelFont(state.pixelSize) : QApplication::font());
+            button->setEnabled(state.enabled);
+            button->setText(state.caption);
         }
-    }
-    if (QuitButton->isEnabled()) {
-        if (TextHelpers::sameText(status, Localized::kBooted()))
-            QuitButton->setText(ja ? name + QStringLiteral(" を終了") : QStringLiteral("Quit ") + name);
-        if (TextHelpers::sameText(status, Localized::kWillBoot())) {
-            QuitButton->setText(Localized::kCancelBoot());
-            if (ja)
-                QuitButton->setFont(pixelFont(12));
-        }
-    }
-    if (forPlefs::pActivateTheQuitButton) {
-        const bool quitActive = QuitButton->isEnabled();
-        OpenButton->setDefault(!quitActive);
-        QuitButton->setDefault(quitActive);
-    }
+        OpenButton->setDefault(buttons.open.isDefault);
+        QuitButton->setDefault(buttons.quit.isDefault);
+    };
+    // The plain state first, then the selected row's.
+    show(VersionChoice::buttonsFor(std::nullopt, ja, forPlefs::pActivateTheQuitButton));
+    if (!selection)
+        return;
+    show(VersionChoice::buttonsFor(selection, ja, forPlefs::pActivateTheQuitButton));
     update();
 }
 
@@ -733,9 +656,7 @@ void InfoWindow::OpenFile(int row)
                 return;
             }
             application = app->appPackege.name();
-            if (!IllustratorApp::IsAppBooted(app->appPackege) &&
-                IllustratorApp::isOtherVerAppBooted(app->version) &&
-                !IllustratorApp::IsWillBootApp(app->appPackege)) {
+            if (VersionChoice::warnsOfOtherRunningVersion(app)) {
                 closeAttachedWindow();
                 switch (ShowAlertIMixed()) {
                 case MixedAnswer::Stay:
@@ -749,13 +670,7 @@ void InfoWindow::OpenFile(int row)
                     break;
                 }
             }
-            app->OpenFilePaths.append(record.File.nativePath());
-            IllustratorApp::LogText +=
-                QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-                QStringLiteral(" | Illustrator ") + FileInfo::VersionName(app->version) + QStringLiteral(" (") +
-                app->version + QStringLiteral(") | ") + record.File.path() + QStringLiteral(" (created:") +
-                record.Determine_Created + QStringLiteral(" saved:") + record.Determine_Saved +
-                QStringLiteral(")") + QChar(10);
+            VersionChoice::queueDocument(app, record, QDateTime::currentDateTime());
             closeWindow(QDialog::Accepted);
         } else if (isPhotoshop(record)) {
             const auto app = Listbox1->cellTag(row, 0).value<PhotoshopApp::AppClassPtr>();
@@ -864,43 +779,40 @@ void InfoWindow::QuitAppStartPs()
 
 void InfoWindow::QuitApp(const FileRef& bundle, std::function<void(bool)> then)
 {
-    if (bundle.isNull() || !bundle.exists()) {
+    const bool exists = !bundle.isNull() && bundle.exists();
+    bool running = true;  // a document of neither kind has no running test
+    if (exists && theFileClass && theFileClass->IsIllustratorFile)
+        running = IllustratorApp::IsAppBooted(bundle);
+    else if (exists && theFileClass && isPhotoshop(*theFileClass))
+        running = PhotoshopApp::IsAppBooted(bundle);
+    switch (quitWait_.begin(exists, running)) {
+    case QuitWait::Phase::NothingToQuit:
         then(true);
         return;
-    }
-    if (theFileClass && theFileClass->IsIllustratorFile) {
-        if (!IllustratorApp::IsAppBooted(bundle)) {
-            setListAppALLIllustrator(theFileClass->Determine_Created);
-            then(true);
-            return;
-        }
-    } else if (theFileClass && isPhotoshop(*theFileClass)) {
-        if (!PhotoshopApp::IsAppBooted(bundle)) {
-            setListAppALLPhotoshop();
-            then(true);
-            return;
-        }
+    case QuitWait::Phase::NotRunning:
+        refillListForKind();
+        then(true);
+        return;
+    default:
+        break;
     }
 
     setWaiting(true);
-    quitWait_ = QuitWait{bundle, 0.0, std::move(then)};
+    pendingQuit_ = PendingQuit{bundle, std::move(then)};
     platform::BundleQuitter* quitter = platform::services().bundleQuitter;
     const int asked = quitter ? quitter->quitBundle(bundle.nativePath()) : 0;
-    if (asked > 0)
+    if (quitWait_.asked(asked) == QuitWait::Phase::Waiting)
         quitTimer_->start(gQuitWaitStepMs);
     else
-        finishQuitWait();  // nothing could be asked to quit: no wait
+        finishQuitWait();
 }
 
 void InfoWindow::quitWaitStep()
 {
-    // Up to eleven steps of 0.5 s, 5.5 s in all; the running test follows every step.
-    quitWait_.elapsed += 0.5;
-    if (!IllustratorApp::IsAppBooted(quitWait_.bundle) || quitWait_.elapsed > 5.0) {
+    if (quitWait_.step(IllustratorApp::IsAppBooted(pendingQuit_.bundle)) == QuitWait::Phase::Waiting)
+        quitTimer_->start(gQuitWaitStepMs);
+    else
         finishQuitWait();
-        return;
-    }
-    quitTimer_->start(gQuitWaitStepMs);
 }
 
 void InfoWindow::finishQuitWait()
@@ -909,9 +821,9 @@ void InfoWindow::finishQuitWait()
     setWaiting(false);
     if (theFileClass && theFileClass->IsIllustratorFile) {
         setListAppALLIllustrator(theFileClass->Determine_Created);
-        if (theFileClass->InfoWindowMode == 4 &&
-            !IllustratorApp::isOtherVerAppBooted(theFileClass->Determine_Created)) {
-            theFileClass->InfoWindowMode = 0;
+        const qint64 mode = modeAfterQuit(theFileClass->InfoWindowMode, theFileClass->Determine_Created);
+        if (mode != theFileClass->InfoWindowMode) {
+            theFileClass->InfoWindowMode = mode;
             closeAttachedWindow();
         }
     } else if (theFileClass && isPhotoshop(*theFileClass)) {
@@ -919,8 +831,9 @@ void InfoWindow::finishQuitWait()
     }
     if (platform::services().app)
         Globals::SetFrontMyself();
-    std::function<void(bool)> then = std::move(quitWait_.then);
-    quitWait_ = QuitWait{};
+    std::function<void(bool)> then = std::move(pendingQuit_.then);
+    pendingQuit_ = PendingQuit{};
+    quitWait_.reset();
     if (then)
         then(false);
 }
@@ -982,7 +895,7 @@ void InfoWindow::runAttachedWindow()
         theFileClass->Determine_Created, theFileClass->InfoWindowMode, LocalizedCatalogue::isJapanese());
     if (!message)
         return;
-    showAttachedWindow(message->text, message->colour);
+    showAttachedWindow(message->text, forNSColor::ColorToNSColor(message->rgb));
 }
 
 void InfoWindow::showAttachedWindow(const QString& text, const QColor& colour)

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "analysis/FileClass.h"
+#include "catalogue/QuitWait.h"
 #include "foundation/FileRef.h"
-#include "ui/infowindow/EdgeLocks.h"
+#include "ui/widgets/EdgeLocks.h"
 
 #include <QColor>
 #include <QDialog>
@@ -159,13 +160,13 @@ private:
     QPointer<NotificationBubble> m;
     QPointer<QPropertyAnimation> optionAnimation_;
 
-    // The wait for a quitting version.
-    struct QuitWait {
+    // The quit of a version and the wait for it, stepped by quitTimer_.
+    struct PendingQuit {
         FileRef bundle;
-        double elapsed = 0.0;
         std::function<void(bool)> then;
     };
     QTimer* quitTimer_ = nullptr;
     QuitWait quitWait_;
+    PendingQuit pendingQuit_;
     bool waiting_ = false;
 };

@@ -5,17 +5,6 @@
 #include <QPoint>
 #include <QString>
 #include <QWidget>
-#include <optional>
-
-// What the info window's bubble says for a document, and in which colour: red for a document
-// created by a defect version, grey for the reasons of InfoWindowMode, nothing for every other case.
-// The two lines are joined by a CR.
-struct BubbleMessage {
-    QString text;
-    QColor colour;
-};
-std::optional<BubbleMessage> bubbleMessageFor(const QString& createdVersion, qint64 infoWindowMode,
-                                              bool japanese);
 
 // The notification bubble: a borderless tool window over its info window with a rounded body and
 // an arrow at the bottom centre, white bold text on the given colour. It stands above the anchor

@@ -8,10 +8,10 @@
 #include "foundation/forPlefs.h"
 #include "platform/AlertSink.h"
 #include "platform/Services.h"
-#include "ui/infowindow/myListBox.h"
 #include "ui/moreinfo/MoreInfoSheet.h"
 #include "ui/moreinfo/MoreInfoUi.h"
-#include "ui/infowindow/ProgressWheel.h"
+#include "ui/widgets/ProgressWheel.h"
+#include "ui/widgets/myListBox.h"
 
 #include <QLabel>
 #include <QMetaObject>

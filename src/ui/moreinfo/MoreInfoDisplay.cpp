@@ -4,20 +4,23 @@
 #include "analysis/Evidence.h"
 #include "foundation/MyGlobal.h"
 #include "foundation/TextHelpers.h"
-#include "ui/infowindow/myListBox.h"
 #include "ui/moreinfo/MoreInfoSheet.h"
-#include "ui/infowindow/ProgressWheel.h"
+#include "ui/widgets/ProgressWheel.h"
+#include "ui/widgets/WidgetHelpers.h"
+#include "ui/widgets/myListBox.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 
-void MoreInfoSheet::setLabelColour(QLabel* label, QRgb colour)
+namespace {
+
+void setLabelColour(QLabel* label, QRgb colour)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgb(colour));
-    label->setPalette(palette);
+    WidgetHelpers::setLabelColour(label, QColor::fromRgb(colour));
 }
+
+} // namespace
 
 void MoreInfoSheet::ResetDisplay()
 {

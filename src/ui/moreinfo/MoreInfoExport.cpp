@@ -5,9 +5,9 @@
 #include "platform/AlertSink.h"
 #include "platform/FileSystem.h"
 #include "platform/Services.h"
-#include "ui/infowindow/myListBox.h"
 #include "ui/moreinfo/MoreInfoSheet.h"
 #include "ui/moreinfo/SettingButton.h"
+#include "ui/widgets/myListBox.h"
 
 #include <QAction>
 #include <QClipboard>

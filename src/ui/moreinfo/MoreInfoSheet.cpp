@@ -8,11 +8,11 @@
 #include "foundation/TextHelpers.h"
 #include "foundation/forPlefs.h"
 #include "ui/infowindow/InfoWindow.h"
-#include "ui/infowindow/myListBox.h"
-#include "ui/infowindow/ProgressWheel.h"
 #include "ui/moreinfo/MoreInfoUi.h"
 #include "ui/moreinfo/SettingButton.h"
 #include "ui/moreinfo/SmallCheckBox.h"
+#include "ui/widgets/ProgressWheel.h"
+#include "ui/widgets/myListBox.h"
 #include "vornai_version.h"
 
 #include <QCloseEvent>

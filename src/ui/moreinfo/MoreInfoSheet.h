@@ -3,7 +3,7 @@
 #include "analysis/Evidence.h"
 #include "analysis/FileClass.h"
 #include "foundation/FileRef.h"
-#include "ui/infowindow/EdgeLocks.h"
+#include "ui/widgets/EdgeLocks.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -149,7 +149,6 @@ private:
     void setSlider(int n);
     QString ShowSavePanel(const QString& name, const FileRef& folder);
     void ToClipboard();
-    void setLabelColour(QLabel* label, QRgb colour);
     void showTotal(double microseconds);
     void placeAsSheet();
     void refreshWhole();

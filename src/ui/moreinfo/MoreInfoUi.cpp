@@ -7,6 +7,7 @@
 #include <QSlider>
 
 #include "foundation/Localized.h"
+#include "ui/widgets/WidgetHelpers.h"
 #include <cmath>
 
 namespace MoreInfoUi {
@@ -22,12 +23,7 @@ QFont systemFont()
 
 QFont systemFont(int pixelSize)
 {
-    QFont font = QApplication::font();
-    font.setPixelSize(pixelSize);
-    font.setBold(false);
-    font.setItalic(false);
-    font.setUnderline(false);
-    return font;
+    return WidgetHelpers::pixelFont(pixelSize);
 }
 
 QFont smallSystemFont()

@@ -5,14 +5,13 @@
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "ui/moreinfo/MoreInfoUi.h"
+#include "ui/widgets/WidgetHelpers.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -22,19 +21,6 @@ QPointer<PreferencesWindow> theWindow;
 
 constexpr int kWidth = 606;
 constexpr int kHeight = 240;
-
-// The available area of the main screen.
-QRect mainScreenArea()
-{
-    if (platform::Screens* screens = platform::services().screens) {
-        const QList<platform::ScreenInfo> list = screens->screens();
-        if (!list.isEmpty())
-            return list.first().available;
-    }
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        return screen->availableGeometry();
-    return {};
-}
 
 } // namespace
 
@@ -68,7 +54,7 @@ void PreferencesWindow::Layout()
     setWindowTitle(Localized::kVornAiPreferences());
     setWindowModality(Qt::NonModal);
     setFixedSize(kWidth, kHeight);
-    const QRect area = mainScreenArea();
+    const QRect area = WidgetHelpers::mainScreenArea();
     if (area.isValid())
         move(area.left() + (area.width() - kWidth) / 2, area.top() + (area.height() - kHeight) / 2);
 }

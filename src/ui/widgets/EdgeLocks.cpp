@@ -1,4 +1,4 @@
-#include "ui/infowindow/EdgeLocks.h"
+#include "ui/widgets/EdgeLocks.h"
 
 void EdgeLocks::add(QWidget* control, int locks)
 {

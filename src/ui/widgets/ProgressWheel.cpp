@@ -1,4 +1,4 @@
-#include "ui/infowindow/ProgressWheel.h"
+#include "ui/widgets/ProgressWheel.h"
 
 #include <QPainter>
 #include <QtMath>

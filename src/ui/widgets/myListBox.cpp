@@ -1,4 +1,4 @@
-#include "ui/infowindow/myListBox.h"
+#include "ui/widgets/myListBox.h"
 
 #include <QApplication>
 #include <QCollator>
