@@ -1,5 +1,4 @@
 #include "foundation/Localized.h"
-#include "foundation/LocalizedEnglish.h"
 #include "foundation/MyGlobal.h"
 
 #include <QAbstractButton>
