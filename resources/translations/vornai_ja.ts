@@ -291,5 +291,113 @@
         <source>LocalizedMI.kSaveFilter_AllFiles</source>
         <translation>すべてのファイル</translation>
     </message>
+    <message>
+        <source>Localized.kMassage_Defect2200</source>
+        <translation>危険！&#13;Illustrator CC 2018 v22.0.0 が&#13;インストールされています</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_Defect2200_Explanation</source>
+        <translation>v22.0.0 には深刻なバグがあります。&#13;すぐにアップデートしてください。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_Defect2100</source>
+        <translation>危険！&#13;Illustrator CC 2017 v%1 が&#13;インストールされています</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_Defect2100_Explanation</source>
+        <translation>v%1 には特色名の文字化けを誘発する不具合があります。&#13;すぐにアップデートしてください。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_Defect2531</source>
+        <translation>危険！&#13;Illustrator CC 2021 v25.3.1 が&#13;インストールされています</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_Defect2531_Explanation</source>
+        <translation>v25.3.1 には深刻なバグがあります。&#13;このバージョンを使わないでください。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_CouldNotStart</source>
+        <translation>%1 を起動できませんでした。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_OneDocumentNotOpened</source>
+        <translation>1 個の書類は開かれていません。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_DocumentsNotOpened</source>
+        <translation>%1 個の書類は開かれていません。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_UnexpectedError</source>
+        <translation>予期しないエラーが発生しました。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_DocumentNotHandled</source>
+        <translation>書類 “%1” を処理できませんでした。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_OtherDocumentsGoOn</source>
+        <translation>残りの書類の処理を続けます。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_ImportIcons</source>
+        <translation>インストールされている Illustrator.app から&#13;ファイルアイコンを取り込みます。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_ImportIcons_Explanation</source>
+        <translation>この処理は必要に応じて実行されます。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_LaunchNoProgram</source>
+        <translation>アプリケーションの Info.plist に起動するプログラムがありません。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_LaunchInvalidProgram</source>
+        <translation>アプリケーションの Info.plist のプログラム名が不正です。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_LaunchProgramMissing</source>
+        <translation>アプリケーションのプログラムが見つかりません。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_LaunchNotExecutable</source>
+        <translation>アプリケーションのプログラムを実行できません。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_LaunchFailed</source>
+        <translation>アプリケーションを起動できませんでした：%1</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_LaunchAppMissing</source>
+        <translation>アプリケーションが見つかりません。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_LaunchNoLauncher</source>
+        <translation>アプリケーションを起動する手段がありません。</translation>
+    </message>
+    <message>
+        <source>Localized.kLabel_AboutVersion</source>
+        <translation>バージョン %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Localized.kIdleHint</source>
+        <translation>Illustrator や EPS の書類をここにドロップするか、Vorn Ai で開いてください。書類は作成したバージョンの Illustrator で開かれます。</translation>
+    </message>
+    <message>
+        <source>LocalizedMI.kMassage_ExportFailed</source>
+        <translation>リストを書き出せませんでした。</translation>
+    </message>
+    <message>
+        <source>LocalizedMI.kMassage_NotOverDocument</source>
+        <translation>書類そのものに上書きすることはできません。別の名前を選んでください。</translation>
+    </message>
+    <message>
+        <source>LocalizedMI.kMassage_Unreadable</source>
+        <translation>書類を読み込めませんでした。</translation>
+    </message>
+    <message>
+        <source>LocalizedMenu.kAboutApp</source>
+        <translation>%1 について</translation>
+    </message>
 </context>
 </TS>

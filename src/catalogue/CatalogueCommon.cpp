@@ -119,50 +119,42 @@ QIcon smallIcon(const FileRef& bundle)
     return icons->iconForFile(bundle.nativePath(), 16);
 }
 
-QString launchFailureText(const platform::LaunchResult& result, bool ja)
+QString launchFailureText(const platform::LaunchResult& result)
 {
     using Failure = platform::LaunchResult::Failure;
     switch (result.failure) {
     case Failure::NoProgram:
-        return ja ? QStringLiteral("アプリケーションの Info.plist に起動するプログラムがありません。")
-                  : QStringLiteral("The application's Info.plist names no program to start.");
+        return Localized::kMassage_LaunchNoProgram();
     case Failure::InvalidProgram:
-        return ja ? QStringLiteral("アプリケーションの Info.plist のプログラム名が不正です。")
-                  : QStringLiteral("The application's Info.plist names an invalid program.");
+        return Localized::kMassage_LaunchInvalidProgram();
     case Failure::ProgramMissing:
-        return ja ? QStringLiteral("アプリケーションのプログラムが見つかりません。")
-                  : QStringLiteral("The application's program was not found.");
+        return Localized::kMassage_LaunchProgramMissing();
     case Failure::NotExecutable:
-        return ja ? QStringLiteral("アプリケーションのプログラムを実行できません。")
-                  : QStringLiteral("The application's program may not be executed.");
+        return Localized::kMassage_LaunchNotExecutable();
     case Failure::StartFailed:
     case Failure::None:
         break;
     }
-    return (ja ? QStringLiteral("アプリケーションを起動できませんでした：") : QStringLiteral("The application could not be started: "))
-        + result.detail;
+    return Localized::kMassage_LaunchFailed().arg(result.detail);
 }
 
 platform::LaunchResult launch(const FileRef& bundle, const QList<QByteArray>& paths)
 {
     if (paths.isEmpty())
         return platform::LaunchResult::started();
-    const bool ja = LocalizedCatalogue::isJapanese();
     platform::LaunchResult refused;
     if (bundle.isNull() || !bundle.exists()) {
-        refused.error = ja ? QStringLiteral("アプリケーションが見つかりません。")
-                           : QStringLiteral("The application can no longer be found.");
+        refused.error = Localized::kMassage_LaunchAppMissing();
         return refused;
     }
     platform::Launcher* launcher = platform::services().launcher;
     if (!launcher) {
-        refused.error = ja ? QStringLiteral("アプリケーションを起動する手段がありません。")
-                           : QStringLiteral("Applications cannot be started here.");
+        refused.error = Localized::kMassage_LaunchNoLauncher();
         return refused;
     }
     platform::LaunchResult result = launcher->openDocuments(bundle.nativePath(), paths);
     if (!result.ok && result.error.isEmpty())
-        result.error = launchFailureText(result, ja);
+        result.error = launchFailureText(result);
     return result;
 }
 

@@ -46,15 +46,9 @@ void ShowAlertWillIconCopy()
         return;
     platform::AlertRequest request;
     request.icon = platform::AlertIcon::Note;
-    if (LocalizedCatalogue::isJapanese()) {
-        request.message = QStringLiteral("インストールされている Illustrator.app から") + QChar(13)
-                          + QStringLiteral("ファイルアイコンを取り込みます。");
-        request.explanation = QStringLiteral("この処理は必要に応じて実行されます。");
-    } else {
-        request.message = QStringLiteral("Import file icons from Illustrator.app installed.");
-        request.explanation = QStringLiteral("This process is executed as necessary.");
-    }
-    request.buttons = {QStringLiteral("OK")};
+    request.message = Localized::kMassage_ImportIcons();
+    request.explanation = Localized::kMassage_ImportIcons_Explanation();
+    request.buttons = {Localized::kOK()};
     request.escapeButton = 0;
     request.parent = nullptr;
     request.bringToFront = true;

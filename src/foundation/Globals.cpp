@@ -1,5 +1,6 @@
 #include "foundation/Globals.h"
 
+#include "foundation/Localized.h"
 #include "foundation/FileRef.h"
 #include "platform/AlertSink.h"
 #include "platform/AppControl.h"
@@ -129,7 +130,7 @@ void ShowAlertModalOK(const QString& message, const QString& explanation, QWidge
     request.icon = platform::AlertIcon::Caution;
     request.message = message;
     request.explanation = explanation;
-    request.buttons = QStringList{QStringLiteral("OK")};
+    request.buttons = QStringList{Localized::kOK()};
     request.escapeButton = 0;
     request.parent = parent;
     request.bringToFront = true;

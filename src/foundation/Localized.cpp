@@ -1,6 +1,5 @@
 #include "foundation/Localized.h"
 
-#include "foundation/LocalizedEnglish.h"
 #include "foundation/TextHelpers.h"
 
 #include <QCoreApplication>
@@ -19,6 +18,14 @@ namespace LocalizedCatalogue {
 namespace {
 
 constexpr char kContext[] = "VornAi";
+
+constexpr Entry kEntries[] = {
+#define VORN_TEXT(module, name, english) {#module "." #name, english, false},
+#define VORN_TEXT_AS_IS(module, name, english) {#module "." #name, english, true},
+#include "foundation/LocalizedTexts.inc"
+#undef VORN_TEXT_AS_IS
+#undef VORN_TEXT
+};
 
 QMutex& mutex()
 {
@@ -157,100 +164,13 @@ bool installToolkitTranslations()
 
 } // namespace LocalizedCatalogue
 
-// Each constant looks its English text up in the table by its key, so that the text lives in one place.
-namespace {
-
-const char* englishFor(const char* key)
-{
-    for (const auto& entry : LocalizedCatalogue::kEntries) {
-        if (qstrcmp(entry.key, key) == 0)
-            return entry.english;
+// The accessors: each passes its key and its English text to the one lookup.
+#define VORN_TEXT(module, name, english) \
+    QString module::name(const QString& language) \
+    { \
+        return LocalizedCatalogue::lookup(#module "." #name, english, language); \
     }
-    return "";
-}
-
-QString text(const char* key, const QString& language)
-{
-    return LocalizedCatalogue::lookup(key, englishFor(key), language);
-}
-
-} // namespace
-
-#define VORN_CONSTANT(module, name) \
-    QString module::name(const QString& language) { return text(#module "." #name, language); }
-
-VORN_CONSTANT(Localized, kBooted)
-VORN_CONSTANT(Localized, kCancel)
-VORN_CONSTANT(Localized, kOpen)
-VORN_CONSTANT(Localized, kLabel_CreatedVersion)
-VORN_CONSTANT(Localized, klang)
-VORN_CONSTANT(Localized, kMoreInfo)
-VORN_CONSTANT(Localized, kVornAiPreferences)
-VORN_CONSTANT(Localized, kMenu_Preferences)
-VORN_CONSTANT(Localized, kLabe_Prefs1)
-VORN_CONSTANT(Localized, kLabe_Prefs2)
-VORN_CONSTANT(Localized, kLabe_Prefs0)
-VORN_CONSTANT(Localized, kInfoCheck0)
-VORN_CONSTANT(Localized, kInfoCheck1)
-VORN_CONSTANT(Localized, kInfoCheck2)
-VORN_CONSTANT(Localized, kLabe_Prefs3)
-VORN_CONSTANT(Localized, kLabel_SavedVersion)
-VORN_CONSTANT(Localized, kQuitVorn)
-VORN_CONSTANT(Localized, kNotBoot)
-VORN_CONSTANT(Localized, kCapIgnoreWarning)
-VORN_CONSTANT(Localized, kCapMoreInDesignAreBooted)
-VORN_CONSTANT(Localized, kCapRecommendNotOpenNow)
-VORN_CONSTANT(Localized, kWillBoot)
-VORN_CONSTANT(Localized, kCancelBoot)
-VORN_CONSTANT(Localized, kLabel_LimitingReadSize)
-VORN_CONSTANT(Localized, kMassage_put_VornAi)
-VORN_CONSTANT(Localized, kMassage_Unable_to_import_ai_icon)
-VORN_CONSTANT(Localized, Refer_to_the_more_info)
-VORN_CONSTANT(Localized, kMenuPreferences)
-VORN_CONSTANT(Localized, kNotificationWindowTitle)
-VORN_CONSTANT(Localized, kMassage_Quit)
-VORN_CONSTANT(Localized, kMassage_SystemRequirementMojave)
-VORN_CONSTANT(Localized, kMassage_PrefsNotAFile)
-VORN_CONSTANT(Localized, kMassage_PrefsTooLarge)
-VORN_CONSTANT(Localized, kMassage_PrefsInitialValues)
-
-VORN_CONSTANT(LocalizedMI, kInfo)
-VORN_CONSTANT(LocalizedMI, kValue)
-VORN_CONSTANT(LocalizedMI, kMicrosecond)
-VORN_CONSTANT(LocalizedMI, kFileName)
-VORN_CONSTANT(LocalizedMI, kFinderInfo_Creator)
-VORN_CONSTANT(LocalizedMI, kFinderInfo_Type)
-VORN_CONSTANT(LocalizedMI, kResourceFork_Created)
-VORN_CONSTANT(LocalizedMI, kResourceFork_Saved)
-VORN_CONSTANT(LocalizedMI, kSeconds)
-VORN_CONSTANT(LocalizedMI, kLabel_FileSize)
-VORN_CONSTANT(LocalizedMI, kCopyToClipboard)
-VORN_CONSTANT(LocalizedMI, kDetectMinimum)
-VORN_CONSTANT(LocalizedMI, kLabel_Created)
-VORN_CONSTANT(LocalizedMI, kLabel_Saved)
-VORN_CONSTANT(LocalizedMI, kLabel_Refer_to_the_List)
-VORN_CONSTANT(LocalizedMI, kDecision)
-VORN_CONSTANT(LocalizedMI, kClose)
-VORN_CONSTANT(LocalizedMI, kExport)
-VORN_CONSTANT(LocalizedMI, kSaveFilter_Text)
-VORN_CONSTANT(LocalizedMI, kSaveFilter_AllFiles)
-
-VORN_CONSTANT(LocalizedMenu, kDelete)
-VORN_CONSTANT(LocalizedMenu, kCut)
-VORN_CONSTANT(LocalizedMenu, kFile)
-VORN_CONSTANT(LocalizedMenu, kEdit)
-VORN_CONSTANT(LocalizedMenu, kCopy)
-VORN_CONSTANT(LocalizedMenu, kPaste)
-VORN_CONSTANT(LocalizedMenu, kHelp)
-VORN_CONSTANT(LocalizedMenu, kSelectAll)
-VORN_CONSTANT(LocalizedMenu, kQuit)
-VORN_CONSTANT(LocalizedMenu, kFileClose)
-VORN_CONSTANT(LocalizedMenu, kWindow)
-VORN_CONSTANT(LocalizedMenu, kMinimize)
-VORN_CONSTANT(LocalizedMenu, kZoom)
-VORN_CONSTANT(LocalizedMenu, kBringAllToFront)
-VORN_CONSTANT(LocalizedMenu, kLocal)
-
-VORN_CONSTANT(MyGlobal, kNotDetected)
-VORN_CONSTANT(MyGlobal, kDetectInfo)
-VORN_CONSTANT(MyGlobal, kDetect_Info_without_Limiting_Read_Size)
+#define VORN_TEXT_AS_IS(module, name, english) VORN_TEXT(module, name, english)
+#include "foundation/LocalizedTexts.inc"
+#undef VORN_TEXT_AS_IS
+#undef VORN_TEXT

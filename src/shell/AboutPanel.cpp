@@ -1,6 +1,5 @@
 #include "shell/AboutPanel.h"
 
-#include "foundation/Localized.h"
 #include "shell/ShellTexts.h"
 
 #include <QApplication>
@@ -55,7 +54,7 @@ AboutPanel::AboutPanel(const QString& version, qint64 buildNumber, const QString
     name->setAlignment(Qt::AlignHCenter);
     layout->addWidget(name);
 
-    version_ = new QLabel(ShellTexts::aboutVersionLine(LocalizedCatalogue::isJapanese(), version, buildNumber), this);
+    version_ = new QLabel(ShellTexts::aboutVersionLine(version, buildNumber), this);
     version_->setObjectName(QStringLiteral("AboutVersion"));
     version_->setAlignment(Qt::AlignHCenter);
     version_->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -53,7 +53,7 @@ void showCaution(const ShellTexts::Alert& texts, bool bringToFront)
     request.icon = platform::AlertIcon::Caution;
     request.message = texts.message;
     request.explanation = texts.explanation;
-    request.buttons = {QStringLiteral("OK")};
+    request.buttons = {Localized::kOK()};
     request.bringToFront = bringToFront;
     alerts->showAlert(request);
 }
@@ -115,7 +115,7 @@ QString App::longVersionText()
 
 void App::reportUnexpectedError(const QString& what, const QString& document)
 {
-    showCaution(ShellTexts::unexpectedError(LocalizedCatalogue::isJapanese(), document, what), true);
+    showCaution(ShellTexts::unexpectedError(document, what), true);
 }
 
 void App::guarded(const std::function<void()>& handler)
@@ -258,17 +258,17 @@ void App::ShowAlertQuit(const QString& message, const QString& explanation, QWid
 
 void App::ShowAlert2200()
 {
-    showCaution(ShellTexts::defect2200(LocalizedCatalogue::isJapanese()), true);
+    showCaution(ShellTexts::defect2200(), true);
 }
 
 void App::ShowAlert2100(const QString& version)
 {
-    showCaution(ShellTexts::defect2100(LocalizedCatalogue::isJapanese(), version), true);
+    showCaution(ShellTexts::defect2100(version), true);
 }
 
 void App::ShowAlert2531()
 {
-    showCaution(ShellTexts::defect2531(LocalizedCatalogue::isJapanese()), true);
+    showCaution(ShellTexts::defect2531(), true);
 }
 
 void App::Event_Open()
@@ -387,10 +387,7 @@ void App::setMenuLocalText()
 {
     // The application's name as the user knows it (the executable of the bundle on macOS).
     const QString name = QStringLiteral(VORNAI_APP_NAME);
-    const QString caption = TextHelpers::sameText(LocalizedMenu::kLocal(), QStringLiteral("ja"))
-        ? name + QStringLiteral(" について")
-        : QStringLiteral("About ") + name;
-    MainMenuBar::instance()->item(QStringLiteral("AppAbout"))->setText(caption);
+    MainMenuBar::instance()->item(QStringLiteral("AppAbout"))->setText(LocalizedMenu::kAboutApp().arg(name));
 }
 
 // --- Documents and the run ------------------------------------------------------------------
@@ -501,9 +498,8 @@ void App::launchQueuedVersions()
         }
         if (!result.ok) {
             const QString folder = entry->appPackege.parent().name();
-            showCaution(ShellTexts::launchFailed(LocalizedCatalogue::isJapanese(), entry->version,
-                                                 folder.isEmpty() ? entry->appPackege.name() : folder, result.error,
-                                                 int(entry->OpenFilePaths.size())),
+            showCaution(ShellTexts::launchFailed(entry->version, folder.isEmpty() ? entry->appPackege.name() : folder,
+                                                 result.error, int(entry->OpenFilePaths.size())),
                         true);
         }
     }

@@ -1,7 +1,6 @@
 #include "shell/IdleWindow.h"
 
 #include "foundation/Globals.h"
-#include "foundation/Localized.h"
 #include "shell/MainMenuBar.h"
 #include "shell/ShellTexts.h"
 
@@ -39,7 +38,7 @@ IdleWindow::IdleWindow(DropHandler onDrop, QWidget* parent)
     icon->setPixmap(QApplication::windowIcon().pixmap(64, 64));
     icon->setAlignment(Qt::AlignTop);
     body->addWidget(icon);
-    auto* hint = new QLabel(ShellTexts::idleHint(LocalizedCatalogue::isJapanese()), this);
+    auto* hint = new QLabel(ShellTexts::idleHint(), this);
     hint->setObjectName(QStringLiteral("IdleHint"));
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -69,12 +69,12 @@ void MainMenuBar::Untitled0()
     nativeItems_.append(new CocoaMenu::CocoaMenuItemClose(
         addItem(file, QStringLiteral("FileClose"), true, LocalizedMenu::kFileClose(), QStringLiteral("Ctrl+W"))));
     addItem(file, QStringLiteral("UntitledSeparator0"), true, QStringLiteral("-"), {});
-    addItem(file, QStringLiteral("AppAbout"), true, QStringLiteral("About"), {})->setMenuRole(QAction::AboutRole);
+    addItem(file, QStringLiteral("AppAbout"), true, LocalizedMenu::kAbout(), {})->setMenuRole(QAction::AboutRole);
     addItem(file, QStringLiteral("UntitledSeparator"), true, QStringLiteral("-"), {});
     addItem(file, QStringLiteral("AppPreferences"), false, Localized::kMenu_Preferences(), QStringLiteral("Ctrl+,"))
         ->setMenuRole(QAction::PreferencesRole);
     addItem(file, QStringLiteral("FileSeparator1"), true, QStringLiteral("-"), {});
-    addItem(file, QStringLiteral("FileQuit"), true, QStringLiteral("Quit"), QStringLiteral("Ctrl+Q"))
+    addItem(file, QStringLiteral("FileQuit"), true, LocalizedMenu::kFileQuit(), QStringLiteral("Ctrl+Q"))
         ->setMenuRole(QAction::QuitRole);
 }
 
@@ -84,8 +84,8 @@ void MainMenuBar::Untitled1()
     auto standard = [this](QAction* action, const char* selector) {
         nativeItems_.append(new CocoaMenu::StandardEditItem(action, QLatin1String(selector)));
     };
-    standard(addItem(edit, QStringLiteral("EditUndo"), true, QStringLiteral("&Undo"), QStringLiteral("Ctrl+Z")), "undo:");
-    standard(addItem(edit, QStringLiteral("EditRedo"), true, QStringLiteral("Redo"), QStringLiteral("Ctrl+Shift+Z")),
+    standard(addItem(edit, QStringLiteral("EditUndo"), true, LocalizedMenu::kUndo(), QStringLiteral("Ctrl+Z")), "undo:");
+    standard(addItem(edit, QStringLiteral("EditRedo"), true, LocalizedMenu::kRedo(), QStringLiteral("Ctrl+Shift+Z")),
              "redo:");
     addItem(edit, QStringLiteral("EditSeparator1"), true, QStringLiteral("-"), {});
     standard(addItem(edit, QStringLiteral("EditCut"), true, LocalizedMenu::kCut(), QStringLiteral("Ctrl+X")), "cut:");

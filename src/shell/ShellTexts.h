@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The shell's texts that are built in code: Japanese when the language tag is "ja", English
-// otherwise. Two-line texts are joined with a carriage return, as the alerts expect.
+// The shell's alerts and labels put together from the text catalogue, in the given language (empty:
+// the current one). Two-line texts are joined with a carriage return, as the alerts expect.
 namespace ShellTexts {
 
 struct Alert {
@@ -12,18 +12,18 @@ struct Alert {
 };
 
 // The warnings about installed Illustrator versions with known defects.
-Alert defect2200(bool japanese);
-Alert defect2100(bool japanese, const QString& version);
-Alert defect2531(bool japanese);
+Alert defect2200(const QString& language = QString());
+Alert defect2100(const QString& version, const QString& language = QString());
+Alert defect2531(const QString& language = QString());
 
 // A version could not be started with its queued documents.
-Alert launchFailed(bool japanese, const QString& version, const QString& bundleName,
-                   const QString& reason, int documentCount);
+Alert launchFailed(const QString& version, const QString& bundleName, const QString& reason, int documentCount,
+                   const QString& language = QString());
 // An error that would otherwise have ended the application; document is empty when none is involved.
-Alert unexpectedError(bool japanese, const QString& document, const QString& what);
+Alert unexpectedError(const QString& document, const QString& what, const QString& language = QString());
 
 // The About panel's version line ("Version 1.0.0 (12)") and the idle window's hint.
-QString aboutVersionLine(bool japanese, const QString& version, qint64 buildNumber);
-QString idleHint(bool japanese);
+QString aboutVersionLine(const QString& version, qint64 buildNumber, const QString& language = QString());
+QString idleHint(const QString& language = QString());
 
 } // namespace ShellTexts

@@ -1,5 +1,4 @@
 #include "foundation/Localized.h"
-#include "foundation/LocalizedEnglish.h"
 #include "foundation/MyGlobal.h"
 
 #include <QAbstractButton>
@@ -7,6 +6,8 @@
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 // Readable QStrings in test failures.
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -114,6 +115,38 @@ const struct {
     {"MyGlobal.kDetect_Info_without_Limiting_Read_Size", MyGlobal::kDetect_Info_without_Limiting_Read_Size, "Detect Info without Limiting Read Size"},
     {"LocalizedMI.kSaveFilter_Text", LocalizedMI::kSaveFilter_Text, "Text"},
     {"LocalizedMI.kSaveFilter_AllFiles", LocalizedMI::kSaveFilter_AllFiles, "All files"},
+    {"Localized.kMassage_Defect2200", Localized::kMassage_Defect2200, "Danger!\rIllustrator CC 2018 v22.0.0 is installed"},
+    {"Localized.kMassage_Defect2200_Explanation", Localized::kMassage_Defect2200_Explanation, "There is a serious bug in v22.0.0.\rPlease update it now."},
+    {"Localized.kMassage_Defect2100", Localized::kMassage_Defect2100, "Danger!\rIllustrator CC 2017 v%1 is installed"},
+    {"Localized.kMassage_Defect2100_Explanation", Localized::kMassage_Defect2100_Explanation, "There is a problem which causes garbled characters of spot color name in v%1. Please update it now."},
+    {"Localized.kMassage_Defect2531", Localized::kMassage_Defect2531, "Danger!\rIllustrator CC 2021 v25.3.1 is installed"},
+    {"Localized.kMassage_Defect2531_Explanation", Localized::kMassage_Defect2531_Explanation, "There is serious bugs in v25.3.1.\rPlease do not use this version."},
+    {"Localized.kMassage_CouldNotStart", Localized::kMassage_CouldNotStart, "Could not start %1."},
+    {"Localized.kMassage_OneDocumentNotOpened", Localized::kMassage_OneDocumentNotOpened, "1 document was not opened."},
+    {"Localized.kMassage_DocumentsNotOpened", Localized::kMassage_DocumentsNotOpened, "%1 documents were not opened."},
+    {"Localized.kMassage_UnexpectedError", Localized::kMassage_UnexpectedError, "An unexpected error occurred."},
+    {"Localized.kMassage_DocumentNotHandled", Localized::kMassage_DocumentNotHandled, "The document “%1” could not be handled."},
+    {"Localized.kMassage_OtherDocumentsGoOn", Localized::kMassage_OtherDocumentsGoOn, "The other documents are handled as usual."},
+    {"Localized.kMassage_ImportIcons", Localized::kMassage_ImportIcons, "Import file icons from Illustrator.app installed."},
+    {"Localized.kMassage_ImportIcons_Explanation", Localized::kMassage_ImportIcons_Explanation, "This process is executed as necessary."},
+    {"Localized.kMassage_LaunchNoProgram", Localized::kMassage_LaunchNoProgram, "The application's Info.plist names no program to start."},
+    {"Localized.kMassage_LaunchInvalidProgram", Localized::kMassage_LaunchInvalidProgram, "The application's Info.plist names an invalid program."},
+    {"Localized.kMassage_LaunchProgramMissing", Localized::kMassage_LaunchProgramMissing, "The application's program was not found."},
+    {"Localized.kMassage_LaunchNotExecutable", Localized::kMassage_LaunchNotExecutable, "The application's program may not be executed."},
+    {"Localized.kMassage_LaunchFailed", Localized::kMassage_LaunchFailed, "The application could not be started: %1"},
+    {"Localized.kMassage_LaunchAppMissing", Localized::kMassage_LaunchAppMissing, "The application can no longer be found."},
+    {"Localized.kMassage_LaunchNoLauncher", Localized::kMassage_LaunchNoLauncher, "Applications cannot be started here."},
+    {"Localized.kLabel_AboutVersion", Localized::kLabel_AboutVersion, "Version %1 (%2)"},
+    {"Localized.kIdleHint", Localized::kIdleHint, "Drop Illustrator or EPS documents here, or open them with Vorn Ai. Each one opens in the Illustrator version that created it."},
+    {"Localized.kOK", Localized::kOK, "OK"},
+    {"LocalizedMI.kMassage_ExportFailed", LocalizedMI::kMassage_ExportFailed, "The list could not be exported."},
+    {"LocalizedMI.kMassage_NotOverDocument", LocalizedMI::kMassage_NotOverDocument, "The list cannot be saved over the document itself. Choose another name."},
+    {"LocalizedMI.kMassage_Unreadable", LocalizedMI::kMassage_Unreadable, "The document could not be read."},
+    {"LocalizedMenu.kAboutApp", LocalizedMenu::kAboutApp, "About %1"},
+    {"LocalizedMenu.kAbout", LocalizedMenu::kAbout, "About"},
+    {"LocalizedMenu.kFileQuit", LocalizedMenu::kFileQuit, "Quit"},
+    {"LocalizedMenu.kUndo", LocalizedMenu::kUndo, "&Undo"},
+    {"LocalizedMenu.kRedo", LocalizedMenu::kRedo, "Redo"},
 };
 
 // A few Japanese texts, the ones whose wording follows the desktop's conventions: a full-width colon
@@ -137,6 +170,45 @@ const struct {
     {LocalizedMI::kSaveFilter_AllFiles, "すべてのファイル"},
 };
 
+// The Japanese of the alerts, labels and menu captions that are put together in code, written out so
+// that a slip in the translation file shows. Line breaks are carriage returns, as in the English.
+const struct {
+    Accessor accessor;
+    const char* japanese;
+} kJapaneseAlerts[] = {
+    {Localized::kMassage_Defect2200, "危険！\rIllustrator CC 2018 v22.0.0 が\rインストールされています"},
+    {Localized::kMassage_Defect2200_Explanation, "v22.0.0 には深刻なバグがあります。\rすぐにアップデートしてください。"},
+    {Localized::kMassage_Defect2100, "危険！\rIllustrator CC 2017 v%1 が\rインストールされています"},
+    {Localized::kMassage_Defect2100_Explanation, "v%1 には特色名の文字化けを誘発する不具合があります。\rすぐにアップデートしてください。"},
+    {Localized::kMassage_Defect2531, "危険！\rIllustrator CC 2021 v25.3.1 が\rインストールされています"},
+    {Localized::kMassage_Defect2531_Explanation, "v25.3.1 には深刻なバグがあります。\rこのバージョンを使わないでください。"},
+    {Localized::kMassage_CouldNotStart, "%1 を起動できませんでした。"},
+    {Localized::kMassage_OneDocumentNotOpened, "1 個の書類は開かれていません。"},
+    {Localized::kMassage_DocumentsNotOpened, "%1 個の書類は開かれていません。"},
+    {Localized::kMassage_UnexpectedError, "予期しないエラーが発生しました。"},
+    {Localized::kMassage_DocumentNotHandled, "書類 “%1” を処理できませんでした。"},
+    {Localized::kMassage_OtherDocumentsGoOn, "残りの書類の処理を続けます。"},
+    {Localized::kMassage_ImportIcons, "インストールされている Illustrator.app から\rファイルアイコンを取り込みます。"},
+    {Localized::kMassage_ImportIcons_Explanation, "この処理は必要に応じて実行されます。"},
+    {Localized::kMassage_LaunchNoProgram, "アプリケーションの Info.plist に起動するプログラムがありません。"},
+    {Localized::kMassage_LaunchInvalidProgram, "アプリケーションの Info.plist のプログラム名が不正です。"},
+    {Localized::kMassage_LaunchProgramMissing, "アプリケーションのプログラムが見つかりません。"},
+    {Localized::kMassage_LaunchNotExecutable, "アプリケーションのプログラムを実行できません。"},
+    {Localized::kMassage_LaunchFailed, "アプリケーションを起動できませんでした：%1"},
+    {Localized::kMassage_LaunchAppMissing, "アプリケーションが見つかりません。"},
+    {Localized::kMassage_LaunchNoLauncher, "アプリケーションを起動する手段がありません。"},
+    {Localized::kLabel_AboutVersion, "バージョン %1 (%2)"},
+    {Localized::kIdleHint, "Illustrator や EPS の書類をここにドロップするか、Vorn Ai で開いてください。書類は作成したバージョンの Illustrator で開かれます。"},
+    {LocalizedMI::kMassage_ExportFailed, "リストを書き出せませんでした。"},
+    {LocalizedMI::kMassage_NotOverDocument, "書類そのものに上書きすることはできません。別の名前を選んでください。"},
+    {LocalizedMI::kMassage_Unreadable, "書類を読み込めませんでした。"},
+    {LocalizedMenu::kAboutApp, "%1 について"},
+};
+
+// Texts shown unchanged in every language: the menu's fixed captions and the alerts' button.
+const char* const kAsIs[] = {"Localized.kOK", "LocalizedMenu.kAbout", "LocalizedMenu.kFileQuit", "LocalizedMenu.kUndo",
+                             "LocalizedMenu.kRedo"};
+
 TEST_F(Language, EveryConstantAnswersItsEnglishText)
 {
     int count = 0;
@@ -154,6 +226,8 @@ TEST_F(Language, JapaneseTextsFollowTheDesktopConventions)
 {
     for (const auto& row : kJapanese)
         EXPECT_EQ(row.accessor(QStringLiteral("ja")), QString::fromUtf8(row.japanese));
+    for (const auto& row : kJapaneseAlerts)
+        EXPECT_EQ(row.accessor(QStringLiteral("ja")), QString::fromUtf8(row.japanese));
     // No Japanese text keeps the plain-text forms the conventions replace.
     for (const auto& row : kAccessors) {
         const QString ja = row.accessor(QStringLiteral("ja"));
@@ -165,10 +239,21 @@ TEST_F(Language, JapaneseTextsFollowTheDesktopConventions)
 
 TEST_F(Language, JapaneseHasEveryKeyAndBothTagsReadJa)
 {
+    int count = 0;
+    const LocalizedCatalogue::Entry* entries = LocalizedCatalogue::entries(&count);
+    for (int i = 0; i < count; ++i) {
+        const QString key = QString::fromLatin1(entries[i].key);
+        const bool asIs = std::find(std::begin(kAsIs), std::end(kAsIs), key) != std::end(kAsIs);
+        EXPECT_EQ(entries[i].asIs, asIs) << entries[i].key;
+    }
     for (const auto& row : kAccessors) {
         const QString ja = row.accessor(QStringLiteral("ja"));
         const QString en = row.accessor(QStringLiteral("en"));
         EXPECT_FALSE(ja.isEmpty()) << row.key;
+        if (std::find(std::begin(kAsIs), std::end(kAsIs), QString::fromLatin1(row.key)) != std::end(kAsIs)) {
+            EXPECT_EQ(ja, en) << row.key << " is shown unchanged in every language";
+            continue;
+        }
         // A text equal to its English one would mean the key is missing from the translation.
         EXPECT_NE(ja, en) << row.key << " has no Japanese text";
     }

@@ -1,5 +1,6 @@
 #include "shell/CommandLine.h"
 #include "shell/InstanceChannel.h"
+#include "shell/ShellTexts.h"
 #include "shell/SystemVersion.h"
 
 #include <QDir>
@@ -35,6 +36,41 @@ TEST(SystemVersion, ThreeTwoDigitGroups)
     EXPECT_EQ(SystemVersion::fromText(QStringLiteral("99999999999.99999999999.1")), std::numeric_limits<qint64>::max());
     EXPECT_LE(SystemVersion::fromText(QStringLiteral("10.14.99")), SystemVersion::kNewestSupported);
     EXPECT_GT(SystemVersion::fromText(QStringLiteral("10.15")), SystemVersion::kNewestSupported);
+}
+
+// The alerts and labels put together from the catalogue: counts, names and placeholders land in the
+// right place in both languages, and a "%1" or "%2" inside a name stays as it is.
+TEST(ShellTexts, AlertsAndLabelsInBothLanguages)
+{
+    const QString en = QStringLiteral("en"), ja = QStringLiteral("ja");
+    const struct {
+        const char* what;
+        ShellTexts::Alert alert;
+        const char* message;
+        const char* explanation;
+    } rows[] = {
+        {"one document", ShellTexts::launchFailed("24.0", "Adobe Illustrator 2020", "gone", 1, en),
+         "Could not start Adobe Illustrator 2020 (24.0).", "gone\r1 document was not opened."},
+        {"several documents", ShellTexts::launchFailed("", "Odd %2 name", "gone", 3, en),
+         "Could not start Odd %2 name.", "gone\r3 documents were not opened."},
+        {"one document, ja", ShellTexts::launchFailed("24.0", "Adobe Illustrator 2020", "gone", 1, ja),
+         "Adobe Illustrator 2020 (24.0) を起動できませんでした。", "gone\r1 個の書類は開かれていません。"},
+        {"several documents, ja", ShellTexts::launchFailed("24.0", "A", "gone", 12, ja), "A (24.0) を起動できませんでした。",
+         "gone\r12 個の書類は開かれていません。"},
+        {"no document", ShellTexts::unexpectedError("", "", en), "An unexpected error occurred.", "?"},
+        {"a document", ShellTexts::unexpectedError("a %1 b.ai", "boom", en), "The document “a %1 b.ai” could not be handled.",
+         "boom\rThe other documents are handled as usual."},
+        {"a document, ja", ShellTexts::unexpectedError("a.ai", "boom", ja), "書類 “a.ai” を処理できませんでした。",
+         "boom\r残りの書類の処理を続けます。"},
+        {"defect 21, ja", ShellTexts::defect2100("21.0.2", ja), "危険！\rIllustrator CC 2017 v21.0.2 が\rインストールされています",
+         "v21.0.2 には特色名の文字化けを誘発する不具合があります。\rすぐにアップデートしてください。"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.alert.message, QString::fromUtf8(row.message)) << row.what;
+        EXPECT_EQ(row.alert.explanation, QString::fromUtf8(row.explanation)) << row.what;
+    }
+    EXPECT_EQ(ShellTexts::aboutVersionLine("1.0 %2", 7, en), QStringLiteral("Version 1.0 %2 (7)"));
+    EXPECT_EQ(ShellTexts::aboutVersionLine("1.2.0", 42, ja), QString::fromUtf8("バージョン 1.2.0 (42)"));
 }
 
 TEST(CommandLine, DocumentsAreBytesMadeAbsolute)

@@ -25,12 +25,6 @@
 
 namespace {
 
-QString unreadableMessage()
-{
-    return LocalizedCatalogue::isJapanese() ? QStringLiteral("書類を読み込めませんでした。")
-                                            : QStringLiteral("The document could not be read.");
-}
-
 std::function<void(FileInfo::ScanConfig&)>& scanConfigHook()
 {
     static std::function<void(FileInfo::ScanConfig&)> hook;
@@ -228,7 +222,7 @@ void MoreInfoSheet::detectionEnded(const Outcome& outcome)
         setDetecting(false);
         platform::AlertRequest request;
         request.icon = platform::AlertIcon::Caution;
-        request.message = unreadableMessage();
+        request.message = LocalizedMI::kMassage_Unreadable();
         request.explanation = outcome.reason;
         request.parent = this;
         if (platform::AlertSink* alerts = platform::services().alerts)

@@ -35,20 +35,6 @@ MoreInfoSheet::SaveChooser& saveChooser()
     return chooser;
 }
 
-// The texts of the export's own alerts, in English and Japanese.
-QString exportFailedMessage()
-{
-    return LocalizedCatalogue::isJapanese() ? QStringLiteral("リストを書き出せませんでした。")
-                                            : QStringLiteral("The list could not be exported.");
-}
-
-QString notOverDocumentMessage()
-{
-    return LocalizedCatalogue::isJapanese()
-               ? QStringLiteral("書類そのものに上書きすることはできません。別の名前を選んでください。")
-               : QStringLiteral("The list cannot be saved over the document itself. Choose another name.");
-}
-
 void showExportAlert(const QString& message, const QString& explanation, QWidget* parent)
 {
     platform::AlertRequest request;
@@ -144,7 +130,7 @@ void MoreInfoSheet::ExportList()
     const QByteArray target = QFile::encodeName(chosen);
     // The application reads documents, it never changes them.
     if (!myItem.isNull() && platform::FileSystem::sameFile(target, myItem.nativePath())) {
-        showExportAlert(notOverDocumentMessage(), chosen, this);
+        showExportAlert(LocalizedMI::kMassage_NotOverDocument(), chosen, this);
         return;
     }
 
@@ -159,7 +145,7 @@ void MoreInfoSheet::ExportList()
     else
         file.cancelWriting();
     if (!written) {
-        showExportAlert(exportFailedMessage(), chosen + QStringLiteral("\n") + file.errorString(), this);
+        showExportAlert(LocalizedMI::kMassage_ExportFailed(), chosen + QStringLiteral("\n") + file.errorString(), this);
         return;
     }
 
