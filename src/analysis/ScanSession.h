@@ -32,7 +32,8 @@ struct ScanConfig {
     // Set from another thread to stop the analysis at the next read; it then throws Cancelled.
     const std::atomic<bool>* cancelled = nullptr;
     // Where the document's bytes come from; none: the operating system's documents. Tests back it
-    // with memory or wrap the system's to script its answers.
+    // with memory or wrap the system's to script its answers. (The XMP toolkit still opens the
+    // document by its path itself.)
     std::shared_ptr<platform::DocumentSource> documents;
 
     static const ScanConfig& standard();

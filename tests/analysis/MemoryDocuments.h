@@ -25,11 +25,9 @@ public:
 
     // At most this many bytes per read (0: as many as asked), as a file system may answer.
     qint64 largestAnswer = 0;
-    int opens = 0;
 
     platform::OpenedDocument open(const QByteArray& path) override
     {
-        ++opens;
         platform::OpenedDocument opened;
         const auto it = documents_.constFind(path);
         if (it == documents_.constEnd())
