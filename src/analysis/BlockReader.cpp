@@ -1,3 +1,4 @@
+// The byte source of a scan (contract in BlockReader.h).
 #include "analysis/BlockReader.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The recorder of what the four scanners need (contract in ScannerRecorder.h).
 #include "analysis/ScannerRecorder.h"
 
 #include "analysis/FileInfo.h"

@@ -116,6 +116,7 @@ TEST_F(ReaderTest, ReadsThatNeverAnswerBecomeAReadErrorOthersAreRetried)
     }
 }
 
+// The document is opened without blocking (a FIFO cannot hang the open) but read blocking.
 TEST_F(ReaderTest, ARegularFileIsReadBlocking)
 {
     ScanConfig config = scaled();

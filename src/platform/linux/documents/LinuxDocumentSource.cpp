@@ -1,3 +1,4 @@
+// Documents read with open(2), fstat(2) and read(2) (contract in LinuxDocumentSource.h).
 #include "platform/linux/documents/LinuxDocumentSource.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Extended attributes in the user namespace (contract in LinuxExtendedAttributes.h).
 #include "platform/linux/documents/LinuxExtendedAttributes.h"
 
 #include <cerrno>
