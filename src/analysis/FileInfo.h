@@ -11,6 +11,11 @@
 #include <optional>
 #include <stdexcept>
 
+namespace platform {
+class DocumentSource;
+class ExtendedAttributes;
+} // namespace platform
+
 // The document analysis: reads a document's version evidence and decides which Illustrator version
 // created it and which saved it last. Everything here only reads the document.
 namespace FileInfo {
@@ -100,14 +105,18 @@ struct ForkVersions {
     QString created;  // the version that created it (the right member)
 };
 
-// The two versions that the document's resource fork carries, or nothing.
+// The two versions that the document's resource fork carries, or nothing. The fork is read from
+// attributes, the system's unless given.
 std::optional<ForkVersions> GetResourceFork(const FileRef& file);
+std::optional<ForkVersions> GetResourceFork(const FileRef& file, platform::ExtendedAttributes& attributes);
 // The same rule on the raw bytes of a resource fork.
 std::optional<ForkVersions> ResourceForkVersions(const QByteArray& fork);
 
 // The XMP CreatorTool property as the XMP toolkit reads it; empty when there is none. A toolkit
-// failure shows "error: CreatorTool_mbs" and gives the empty text.
+// failure shows "error: CreatorTool_mbs" and gives the empty text, unless the document cannot be
+// opened from documents (the system's unless given) any more: that is a ReadError.
 QString CreatorTool_mbs(const FileRef& file);
+QString toolkitCreatorTool(const FileRef& file, platform::DocumentSource& documents);
 
 // ---- The analysis ----------------------------------------------------------------------------
 
@@ -151,7 +160,8 @@ struct AnalysisOptions {
     bool reDetection = false;
     bool minimumOnly = true;
     StepObserver* observer = nullptr;
-    const ScanConfig* config = nullptr;  // none: the real ladder sizes
+    const ScanConfig* config = nullptr;  // none: the real ladder sizes and the system's documents
+    platform::ExtendedAttributes* attributes = nullptr;  // where the resource fork is read; none: the system's
     // Set from another thread to stop the analysis between reads (it then throws Cancelled).
     const std::atomic<bool>* cancelled = nullptr;
     ScanStats* stats = nullptr;          // filled when given

@@ -5,12 +5,12 @@
 #include "foundation/MyGlobal.h"
 #include "foundation/TextHelpers.h"
 
+#include "platform/DocumentSource.h"
+#include "platform/ExtendedAttributes.h"
+
 #include <QStringList>
 
 #include <chrono>
-#include <cstdlib>
-
-#include <sys/stat.h>
 
 namespace FileInfo {
 
@@ -26,22 +26,12 @@ double microsecondsSince(Clock::time_point start)
 // The item the analysis reads: a link is replaced by what it resolves to; nothing for a missing
 // item, a dangling link, a folder or package, or anything else that is not a regular file (a FIFO
 // or device could block the reader, and holds no document).
-FileRef documentItem(const FileRef& given)
+FileRef documentItem(const FileRef& given, platform::DocumentSource& documents)
 {
     if (given.isNull())
         return FileRef();
-    FileRef item = given;
-    if (item.isSymLink()) {
-        item = item.resolved();
-        if (item.isNull())
-            return FileRef();
-    }
-    struct stat st;
-    if (::stat(item.nativePath().constData(), &st) != 0)
-        return FileRef();
-    if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode))
-        return FileRef();
-    return item;
+    const QByteArray path = documents.documentPath(given.nativePath());
+    return path.isEmpty() ? FileRef() : FileRef(path);
 }
 
 // An EPS document whose first "%%Creator:" names Illustrator 8 or earlier has no later one to read.
@@ -63,7 +53,13 @@ bool endsWithPhotoshopExtension(const FileRef& file)
 
 FileClassPtr Analyse(const FileRef& given, const AnalysisOptions& options)
 {
-    const FileRef file = documentItem(given);
+    ScanConfig config = options.config ? *options.config : ScanConfig::standard();
+    if (options.cancelled)
+        config.cancelled = options.cancelled;
+    platform::DocumentSource& documents = config.documents ? *config.documents : platform::systemDocuments();
+    platform::ExtendedAttributes& attributes = options.attributes ? *options.attributes : platform::systemAttributes();
+
+    const FileRef file = documentItem(given, documents);
     if (file.isNull())
         return nullptr;
 
@@ -72,17 +68,14 @@ FileClassPtr Analyse(const FileRef& given, const AnalysisOptions& options)
     record->File = file;
 
     const bool limit = options.limitReadSize;
-    ScanConfig config = options.config ? *options.config : ScanConfig::standard();
-    if (options.cancelled)
-        config.cancelled = options.cancelled;
     ScanSession session(file, config);
     int toolkitCalls = 0;
-    auto toolkit = [&toolkitCalls, &options](const FileRef& f) {
+    auto toolkit = [&toolkitCalls, &options, &documents](const FileRef& f) {
         // The toolkit reads the whole document and cannot be stopped: not started once cancelled.
         if (options.cancelled && options.cancelled->load())
             throw Cancelled();
         ++toolkitCalls;
-        QString value = CreatorTool_mbs(f);
+        QString value = toolkitCreatorTool(f, documents);
         if (options.cancelled && options.cancelled->load())
             throw Cancelled();
         return value;
@@ -102,7 +95,7 @@ FileClassPtr Analyse(const FileRef& given, const AnalysisOptions& options)
     };
 
     Clock::time_point t = Clock::now();
-    if (const std::optional<ForkVersions> fork = GetResourceFork(file)) {
+    if (const std::optional<ForkVersions> fork = GetResourceFork(file, attributes)) {
         record->ResourceFork_Created = fork->created;
         timed(Step::ResourceForkCreated, t);
         t = Clock::now();

@@ -1,53 +1,15 @@
 #include "analysis/FileInfo.h"
 
+#include "platform/ExtendedAttributes.h"
+
 #include <QList>
-
-#include <cerrno>
-
-#include <sys/types.h>
-#include <sys/xattr.h>
 
 namespace FileInfo {
 
 namespace {
 
-#ifdef __APPLE__
-constexpr char kForkAttribute[] = "com.apple.ResourceFork";
-ssize_t attribute(const char* path, void* value, size_t size)
-{
-    return ::getxattr(path, kForkAttribute, value, size, 0, 0);
-}
-#else
-// Linux keeps what macOS calls com.apple.ResourceFork in the user namespace.
-constexpr char kForkAttribute[] = "user.com.apple.ResourceFork";
-ssize_t attribute(const char* path, void* value, size_t size)
-{
-    return ::getxattr(path, kForkAttribute, value, size);
-}
-#endif
-
 // Larger forks are not version resources; Linux caps attributes at 64 KiB anyway.
-constexpr ssize_t kMaxFork = 16 << 20;
-
-// The attribute's bytes; nothing when the file has none or it cannot be read.
-std::optional<QByteArray> forkOf(const FileRef& file)
-{
-    const char* path = file.nativePath().constData();
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const ssize_t size = attribute(path, nullptr, 0);
-        if (size < 0 || size > kMaxFork)
-            return std::nullopt;
-        QByteArray value(qsizetype(size), Qt::Uninitialized);
-        const ssize_t got = attribute(path, value.data(), size_t(size));
-        if (got >= 0) {
-            value.truncate(got);
-            return value;
-        }
-        if (errno != ERANGE)  // it grew between the two calls: ask again
-            return std::nullopt;
-    }
-    return std::nullopt;
-}
+constexpr qsizetype kMaxFork = 16 << 20;
 
 // The fork as the dump of the macOS xattr tool reads after its line ends became blanks: every byte
 // as two upper-case hex digits followed by one blank.
@@ -98,12 +60,17 @@ std::optional<ForkVersions> ResourceForkVersions(const QByteArray& fork)
     return ForkVersions{QString::fromUtf8(QByteArray::fromHex(saved)), QString::fromUtf8(QByteArray::fromHex(created))};
 }
 
-std::optional<ForkVersions> GetResourceFork(const FileRef& file)
+std::optional<ForkVersions> GetResourceFork(const FileRef& file, platform::ExtendedAttributes& attributes)
 {
-    const std::optional<QByteArray> fork = forkOf(file);
+    const std::optional<QByteArray> fork = attributes.read(file.nativePath(), "com.apple.ResourceFork", kMaxFork);
     if (!fork)
         return std::nullopt;
     return ResourceForkVersions(*fork);
+}
+
+std::optional<ForkVersions> GetResourceFork(const FileRef& file)
+{
+    return GetResourceFork(file, platform::systemAttributes());
 }
 
 } // namespace FileInfo

@@ -10,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+namespace platform {
+class DocumentSource;
+}
+
 namespace FileInfo {
 
 // The block sizes of the read-size ladders. Tests scale them down; the analysis uses standard().
@@ -27,8 +31,10 @@ struct ScanConfig {
     int stallMs = 3000;
     // Set from another thread to stop the analysis at the next read; it then throws Cancelled.
     const std::atomic<bool>* cancelled = nullptr;
-    // The read(2) the session uses; tests replace it.
-    std::function<ssize_t(int fd, void* buffer, size_t size)> readFunction;
+    // Where the document's bytes come from; none: the operating system's documents. Tests back it
+    // with memory or wrap the system's to script its answers. (The XMP toolkit still opens the
+    // document by its path itself.)
+    std::shared_ptr<platform::DocumentSource> documents;
 
     static const ScanConfig& standard();
 };
@@ -40,7 +46,9 @@ qint64 limitBytes(const ScanConfig& config);
 // reads the document once, front to back and only as far as a question needs, keeps what the four
 // scanners need of the bytes passed (a few hundred bytes per marker), and answers a question about
 // a shorter prefix from what it recorded when it passed that size. Memory stays bounded whatever
-// the document's size; no byte is read twice.
+// the document's size; no byte is read twice. It glues three parts: the byte source (BlockReader.h),
+// the marker matcher (MarkerMatcher.h) and the recorder of what the scanners need
+// (ScannerRecorder.h).
 class ScanSession {
 public:
     explicit ScanSession(const FileRef& file, const ScanConfig& config = ScanConfig::standard());

@@ -5,13 +5,10 @@
 #include <exempi/xmp.h>
 #include <exempi/xmpconsts.h>
 
-#include <cerrno>
+#include "platform/DocumentSource.h"
+
 #include <cstring>
 #include <mutex>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace FileInfo {
 
@@ -72,23 +69,6 @@ XmpReading readWithExempi(const FileRef& file)
     return reading;
 }
 
-// Why the document cannot be opened for reading any more, 0 when it can: a toolkit that fails on a
-// document that has vanished meanwhile is a read error of the analysis, not a toolkit failure.
-int unreadableReason(const FileRef& file)
-{
-    const int fd = ::open(file.nativePath().constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return errno;
-    struct stat st;
-    int reason = 0;
-    if (::fstat(fd, &st) != 0)
-        reason = errno;
-    else if (!S_ISREG(st.st_mode))
-        reason = EINVAL;
-    ::close(fd);
-    return reason;
-}
-
 } // namespace
 
 void setXmpReader(XmpReader reader)
@@ -103,9 +83,16 @@ XmpReading readXmpWithToolkit(const FileRef& file)
 
 QString CreatorTool_mbs(const FileRef& file)
 {
+    return toolkitCreatorTool(file, platform::systemDocuments());
+}
+
+QString toolkitCreatorTool(const FileRef& file, platform::DocumentSource& documents)
+{
     const XmpReading reading = readXmpWithToolkit(file);
     if (reading.status == XmpReading::Status::ToolkitError) {
-        if (const int reason = unreadableReason(file))
+        // A toolkit that fails on a document that has vanished meanwhile is a read error of the
+        // analysis, not a toolkit failure.
+        if (const int reason = documents.open(file.nativePath()).error)
             throw ReadError(file, reason, QString::fromLocal8Bit(std::strerror(reason)));
         showAnalysisMessage(QStringLiteral("error: CreatorTool_mbs"));
         return QString();

@@ -1,12 +1,15 @@
 #include "AnalysisTestSupport.h"
 #include "DocumentFixtures.h"
+#include "MemoryDocuments.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <atomic>
 #include <cerrno>
 #include <thread>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 using namespace FileInfo;
 
@@ -24,21 +27,44 @@ protected:
     docfix::Folder folder;
 };
 
-// A read(2) that first answers with the given errors, one per call, then reads for real.
+// A read that first answers with the given errors, one per call, then reads for real.
 struct ScriptedRead {
     std::vector<int> errors;  // errno of the failing calls, in order; the last one repeats when repeats
     bool repeats = false;
     int calls = 0;
-    ssize_t operator()(int fd, void* buffer, size_t size)
+    platform::ReadOutcome operator()(platform::DocumentReader& document, char* into, qint64 size)
     {
         const int index = calls++;
-        if (index < int(errors.size()) || (repeats && !errors.empty())) {
-            errno = errors[std::min<size_t>(size_t(index), errors.size() - 1)];
-            return -1;
-        }
-        return ::read(fd, buffer, size);
+        if (index < int(errors.size()) || (repeats && !errors.empty()))
+            return {0, errors[std::min<size_t>(size_t(index), errors.size() - 1)]};
+        return document.read(into, size);
     }
 };
+
+// The system's documents, each read going through script.
+std::shared_ptr<platform::DocumentSource> scripted(memdocs::ScriptedDocuments::ReadScript script)
+{
+    return std::make_shared<memdocs::ScriptedDocuments>(platform::systemDocuments(), std::move(script));
+}
+
+// The status flags of every descriptor this process has open on path.
+std::vector<int> openFlagsOn(const QString& path)
+{
+    std::vector<int> flags;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
+        if (fd.symLinkTarget() != target)
+            continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd.fileName());
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : info.readAll().split('\n')) {
+            if (line.startsWith("flags:"))
+                flags.push_back(line.mid(6).trimmed().toInt(nullptr, 8));
+        }
+    }
+    return flags;
+}
 
 } // namespace
 
@@ -65,7 +91,9 @@ TEST_F(ReaderTest, ReadsThatNeverAnswerBecomeAReadErrorOthersAreRetried)
         auto script = std::make_shared<ScriptedRead>(ScriptedRead{c.errors, c.repeats});
         ScanConfig config = scaled();
         config.stallMs = c.stallMs;
-        config.readFunction = [script](int fd, void* buffer, size_t size) { return (*script)(fd, buffer, size); };
+        config.documents = scripted([script](platform::DocumentReader& document, char* into, qint64 size) {
+            return (*script)(document, into, size);
+        });
         AnalysisOptions options;
         options.config = &config;
         if (c.expectedErrno == 0) {
@@ -88,15 +116,18 @@ TEST_F(ReaderTest, ReadsThatNeverAnswerBecomeAReadErrorOthersAreRetried)
     }
 }
 
+// The document is opened without blocking (a FIFO cannot hang the open) but read blocking.
 TEST_F(ReaderTest, ARegularFileIsReadBlocking)
 {
     ScanConfig config = scaled();
+    const FileRef file = drawing();
     std::vector<bool> nonBlocking;
-    config.readFunction = [&nonBlocking](int fd, void* buffer, size_t size) {
-        nonBlocking.push_back((::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0);
-        return ::read(fd, buffer, size);
-    };
-    ScanSession session(drawing(), config);
+    config.documents = scripted([&](platform::DocumentReader& document, char* into, qint64 size) {
+        for (const int flags : openFlagsOn(file.path()))
+            nonBlocking.push_back((flags & O_NONBLOCK) != 0);
+        return document.read(into, size);
+    });
+    ScanSession session(file, config);
     EXPECT_EQ(session.bothVersion(1'000)[0], QByteArray("24.0.0"));
     ASSERT_FALSE(nonBlocking.empty());
     for (const bool flag : nonBlocking)
@@ -111,12 +142,11 @@ TEST_F(ReaderTest, ACancelledAnalysisStopsAtTheNextReadAndStartsNoToolkit)
     ScanConfig config = scaled();
     config.stallMs = 3'600'000;
     int calls = 0;
-    config.readFunction = [&](int, void*, size_t) -> ssize_t {
+    config.documents = scripted([&](platform::DocumentReader&, char*, qint64) {
         if (++calls == 3)
             cancelled = true;
-        errno = EAGAIN;
-        return -1;
-    };
+        return platform::ReadOutcome{0, EAGAIN};
+    });
     AnalysisOptions options;
     options.config = &config;
     options.cancelled = &cancelled;
@@ -127,12 +157,12 @@ TEST_F(ReaderTest, ACancelledAnalysisStopsAtTheNextReadAndStartsNoToolkit)
     // again and cannot be stopped, is not started (the limit off, no packet scanned).
     cancelled = false;
     ScanConfig plain = scaled();
-    plain.readFunction = [&cancelled](int fd, void* buffer, size_t size) {
-        const ssize_t r = ::read(fd, buffer, size);
-        if (r == 0)
+    plain.documents = scripted([&cancelled](platform::DocumentReader& document, char* into, qint64 size) {
+        const platform::ReadOutcome r = document.read(into, size);
+        if (r.error == 0 && r.count == 0)
             cancelled = true;
         return r;
-    };
+    });
     options.config = &plain;
     options.limitReadSize = false;
     EXPECT_THROW(Analyse(drawing(), options), Cancelled);

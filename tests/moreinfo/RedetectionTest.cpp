@@ -3,6 +3,7 @@
 
 #include "analysis/ScanSession.h"
 #include "foundation/MyGlobal.h"
+#include "platform/DocumentSource.h"
 #include "ui/moreinfo/SmallCheckBox.h"
 
 #include <QFile>
@@ -416,9 +417,35 @@ TEST_F(RedetectionTest, TheTintMovesOnScreenWithTheDetectedRecord)
 }
 
 // The reads of every re-detection held back ("try again") until released, for as long as it takes.
-struct HeldReads {
+struct HeldReads : platform::DocumentSource {
     std::atomic<bool> released{false};
     std::atomic<int> attempts{0};
+
+    struct Reader : platform::DocumentReader {
+        Reader(HeldReads& held, std::unique_ptr<platform::DocumentReader> document)
+            : held(held), document(std::move(document))
+        {
+        }
+        platform::ReadOutcome read(char* into, qint64 size) override
+        {
+            ++held.attempts;
+            if (!held.released)
+                return {0, EAGAIN};
+            return document->read(into, size);
+        }
+        platform::ReadOutcome length() override { return document->length(); }
+        HeldReads& held;
+        std::unique_ptr<platform::DocumentReader> document;
+    };
+
+    platform::OpenedDocument open(const QByteArray& path) override
+    {
+        platform::OpenedDocument opened = platform::systemDocuments().open(path);
+        if (opened.reader)
+            opened.reader = std::make_unique<Reader>(*this, std::move(opened.reader));
+        return opened;
+    }
+    QByteArray documentPath(const QByteArray& path) override { return platform::systemDocuments().documentPath(path); }
 };
 
 std::shared_ptr<HeldReads> holdReads()
@@ -426,14 +453,7 @@ std::shared_ptr<HeldReads> holdReads()
     auto held = std::make_shared<HeldReads>();
     MoreInfoSheet::setScanConfigHook([held](FileInfo::ScanConfig& config) {
         config.stallMs = 24 * 3600 * 1000;
-        config.readFunction = [held](int fd, void* buffer, size_t size) -> ssize_t {
-            ++held->attempts;
-            if (!held->released) {
-                errno = EAGAIN;
-                return -1;
-            }
-            return ::read(fd, buffer, size);
-        };
+        config.documents = held;
     });
     return held;
 }

@@ -3,6 +3,7 @@
 #include "analysis/Evidence.h"
 #include "foundation/Localized.h"
 #include "platform/AlertSink.h"
+#include "platform/ExtendedAttributes.h"
 #include "platform/FileSystem.h"
 #include "platform/Services.h"
 #include "ui/moreinfo/MoreInfoSheet.h"
@@ -21,12 +22,11 @@
 #include <QPointer>
 
 #include <cerrno>
-#include <sys/xattr.h>
 
 namespace {
 
 // The encoding mark text editors read: the character set's name and its Core Foundation number.
-constexpr char kEncodingAttribute[] = "user.com.apple.TextEncoding";
+constexpr char kEncodingAttribute[] = "com.apple.TextEncoding";
 constexpr char kEncodingValue[] = "utf-8;134217984";
 
 MoreInfoSheet::SaveChooser& saveChooser()
@@ -150,7 +150,7 @@ void MoreInfoSheet::ExportList()
     }
 
     // Only a hint for editors: a file system without user attributes just goes without it.
-    ::setxattr(target.constData(), kEncodingAttribute, kEncodingValue, sizeof(kEncodingValue) - 1, 0);
+    platform::systemAttributes().write(target, kEncodingAttribute, QByteArray(kEncodingValue));
 }
 
 void MoreInfoSheet::ToClipboard()
