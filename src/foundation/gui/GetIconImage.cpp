@@ -1,7 +1,7 @@
 #include "foundation/gui/GetIconImage.h"
 
 #include "foundation/FileRef.h"
-#include "platform/linux/FileIconLoader.h"
+#include "platform/IconLoader.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -18,7 +18,7 @@ namespace {
 // A picture of n points with its n and 2n pixel bitmaps, in that order.
 QIcon twoResolutions(const QIcon& source, int n)
 {
-    return platform::FileIconLoader::atTwoSizes(source, n);
+    return platform::iconAtTwoSizes(source, n);
 }
 
 QStyle* style()
@@ -90,7 +90,7 @@ QIcon GetIcon(const FileRef& file, int n)
 {
     if (file.isNull())
         return QIcon();
-    return platform::FileIconLoader().iconForFile(file.nativePath(), n);
+    return platform::systemFileIcon(file.nativePath(), n);
 }
 
 } // namespace GetIconImage

@@ -140,4 +140,14 @@ QIcon FileIconLoader::iconForFile(const QByteArray& rawPath, int points)
     return atTwoSizes(icon, points);
 }
 
+QIcon systemFileIcon(const QByteArray& path, int points)
+{
+    return FileIconLoader().iconForFile(path, points);
+}
+
+QIcon iconAtTwoSizes(const QIcon& source, int points)
+{
+    return FileIconLoader::atTwoSizes(source, points);
+}
+
 } // namespace platform

@@ -21,7 +21,6 @@
 #include <QSaveFile>
 #include <QPointer>
 
-#include <cerrno>
 
 namespace {
 
