@@ -399,5 +399,57 @@
         <source>LocalizedMenu.kAboutApp</source>
         <translation>%1 について</translation>
     </message>
+    <message>
+        <source>Localized.kBubble_Defect2531</source>
+        <translation>このファイルは 2021（%1）で保存されています。&#13;慎重な取り扱いが必要です。</translation>
+    </message>
+    <message>
+        <source>Localized.kBubble_Defect2200</source>
+        <translation>このファイルは CC 2018（%1）で保存されています。&#13;慎重な取り扱いが必要です。</translation>
+    </message>
+    <message>
+        <source>Localized.kBubble_Defect2100</source>
+        <translation>このファイルは CC 2017（%1）で保存されています。&#13;特色名の文字化けに注意が必要です。</translation>
+    </message>
+    <message>
+        <source>Localized.kBubble_NoMinorVersionMatch</source>
+        <translation>マイナーバージョンが一致している&#13;Illustrator.app がありません</translation>
+    </message>
+    <message>
+        <source>Localized.kBubble_NoMajorVersionMatch</source>
+        <translation>同じメジャーバージョンの&#13;Illustrator.app がありません</translation>
+    </message>
+    <message>
+        <source>Localized.kBubble_OtherVersionRunning</source>
+        <translation>別バージョンの Illustrator.app が&#13;起動しています</translation>
+    </message>
+    <message>
+        <source>Localized.kBubble_NoAccurateVersion</source>
+        <translation>正確なバージョン情報を&#13;検出できません</translation>
+    </message>
+    <message>
+        <source>Localized.kBubble_SavedDown</source>
+        <translation>バージョンダウン保存&#13;されています</translation>
+    </message>
+    <message>
+        <source>Localized.kBubble_NotIllustratorFile</source>
+        <translation>Illustrator ファイル&#13;ではありません</translation>
+    </message>
+    <message>
+        <source>Localized.kBubble_NotDetectedWithinReadSize</source>
+        <translation>読込サイズ制限により&#13;検出できなかった情報があります</translation>
+    </message>
+    <message>
+        <source>Localized.kOpenWith</source>
+        <translation>%1 で開く</translation>
+    </message>
+    <message>
+        <source>Localized.kQuitApp</source>
+        <translation>%1 を終了</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_NotOpenedIn</source>
+        <translation>%1 で書類を開けませんでした。</translation>
+    </message>
 </context>
 </TS>

@@ -15,5 +15,6 @@ struct BubbleMessage {
 inline constexpr quint32 kBubbleDefectRed = 0xB20002;
 inline constexpr quint32 kBubbleReasonGrey = 0x414141;
 
+// The text is in the language asked for (empty: the current one).
 std::optional<BubbleMessage> bubbleMessageFor(const QString& createdVersion, qint64 infoWindowMode,
-                                              bool japanese);
+                                              const QString& language = QString());

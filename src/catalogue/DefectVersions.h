@@ -21,9 +21,9 @@ enum class Badge { None, Caution, Stop };
 struct Entry {
     const char* version;
     Badge badge;
-    // The bubble's two lines (joined by a CR where shown), English and Japanese.
-    const char* bubbleEnglish[2];
-    const char* bubbleJapanese[2];
+    // The bubble's text in a language (empty: the current one): a catalogue text of two lines
+    // joined by a CR, whose "%1" stands for the version. Use bubbleText.
+    QString (*bubble)(const QString& language);
     StartupWarning startupWarning;
     // A document it created never has a version selected in advance: the user chooses one.
     bool userChoosesVersion;
@@ -31,6 +31,9 @@ struct Entry {
 
 // The entry of a version; null for every other version.
 const Entry* find(const QString& version);
+
+// The bubble's text for a document created by the entry's version, in the language asked for.
+QString bubbleText(const Entry& entry, const QString& language = QString());
 
 // The badge of a document shown in the info window: its created version's, else a caution for a
 // document the run left to the user for a reason (mode 1 or above), else none.

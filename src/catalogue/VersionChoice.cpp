@@ -79,17 +79,16 @@ Buttons buttonsFor(const std::optional<Selection>& selected, bool ja, bool activ
     b.open.enabled = selected->openable;
     b.quit.enabled = !selected->status.isEmpty();
     const QString& name = selected->versionName;
+    // The captions naming the version follow the flag, as their sizes do.
+    const QString language = ja ? QStringLiteral("ja") : QStringLiteral("en");
     if (b.open.enabled) {
-        if (ja) {
-            b.open.caption = name + QStringLiteral(" で開く");
-        } else {
+        b.open.caption = Localized::kOpenWith(language).arg(name);
+        if (!ja)
             b.open.pixelSize = 12;
-            b.open.caption = QStringLiteral("Open with ") + name;
-        }
     }
     if (b.quit.enabled) {
         if (TextHelpers::sameText(selected->status, Localized::kBooted()))
-            b.quit.caption = ja ? name + QStringLiteral(" を終了") : QStringLiteral("Quit ") + name;
+            b.quit.caption = Localized::kQuitApp(language).arg(name);
         if (TextHelpers::sameText(selected->status, Localized::kWillBoot())) {
             b.quit.caption = Localized::kCancelBoot();
             if (ja)

@@ -56,7 +56,8 @@ TEST(BubbleMessage, TextAndColourPerDocumentInBothLanguages)
     for (const Case& c : cases) {
         for (bool ja : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.created << " mode " << c.mode << (ja ? " ja" : " en"));
-            const auto message = bubbleMessageFor(QString::fromUtf8(c.created), c.mode, ja);
+            const auto message =
+                bubbleMessageFor(QString::fromUtf8(c.created), c.mode, ja ? QStringLiteral("ja") : QStringLiteral("en"));
             if (c.colour == 0) {
                 EXPECT_FALSE(message.has_value());
                 continue;

@@ -45,8 +45,10 @@ TEST(DefectVersions, NamesFiveVersionsAsWholeTextsWithWhatEachPlaceNeeds)
         EXPECT_EQ(entry->startupWarning, c.warning);
         EXPECT_EQ(entry->userChoosesVersion, c.userChooses);
         // Both languages name the version in the first line of the bubble.
-        EXPECT_TRUE(QString::fromUtf8(entry->bubbleEnglish[0]).contains(version));
-        EXPECT_TRUE(QString::fromUtf8(entry->bubbleJapanese[0]).contains(version));
+        for (const char* language : {"en", "ja"}) {
+            const QString text = DefectVersions::bubbleText(*entry, QString::fromLatin1(language));
+            EXPECT_TRUE(text.section(QChar(13), 0, 0).contains(version)) << language;
+        }
     }
 }
 

@@ -96,6 +96,11 @@ TEST(VersionChoice, ButtonsFollowTheSelectedRowInBothLanguages)
          {false, "Open", 0, false}, {true, Localized::kCancelBoot(), 12, true}},
         {"status compared without letter case", Selection{false, "BOOTED", "2021"}, false, false,
          {false, "Open", 0, true}, {true, "Quit 2021", 0, false}},
+        // A Photoshop's name is its folder's: a "%1" in it is shown as it is, in both languages.
+        {"name holding a placeholder", Selection{true, booted, "Beta %1"}, false, false,
+         {true, "Open with Beta %1", 12, true}, {true, "Quit Beta %1", 0, false}},
+        {"name holding a placeholder, ja", Selection{true, booted, "Beta %1"}, true, false,
+         {true, QStringLiteral("Beta %1 で開く"), 0, true}, {true, QStringLiteral("Beta %1 を終了"), 0, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -147,6 +147,20 @@ const struct {
     {"LocalizedMenu.kFileQuit", LocalizedMenu::kFileQuit, "Quit"},
     {"LocalizedMenu.kUndo", LocalizedMenu::kUndo, "&Undo"},
     {"LocalizedMenu.kRedo", LocalizedMenu::kRedo, "Redo"},
+    {"Localized.kBubble_Defect2531", Localized::kBubble_Defect2531, "This file is saved in 2021 (%1).\rPlease handle this carefully."},
+    {"Localized.kBubble_Defect2200", Localized::kBubble_Defect2200, "This file is saved in CC 2018 (%1).\rPlease handle this carefully."},
+    {"Localized.kBubble_Defect2100", Localized::kBubble_Defect2100, "This file is saved in CC 2017 (%1).\rBeware the garbled of spot color name."},
+    {"Localized.kBubble_NoMinorVersionMatch", Localized::kBubble_NoMinorVersionMatch, "There is no Illustrator.app\rwith minor version matches"},
+    {"Localized.kBubble_NoMajorVersionMatch", Localized::kBubble_NoMajorVersionMatch, "There is no Illustrator.app\rwith major version matches"},
+    {"Localized.kBubble_OtherVersionRunning", Localized::kBubble_OtherVersionRunning, "Another version of Illustrator.app\ris already running"},
+    {"Localized.kBubble_NoAccurateVersion", Localized::kBubble_NoAccurateVersion, "No accurate version info\rwas detected"},
+    {"Localized.kBubble_SavedDown", Localized::kBubble_SavedDown, "This file has been saved\rwith the version down"},
+    {"Localized.kBubble_NotIllustratorFile", Localized::kBubble_NotIllustratorFile, "This file is\rNOT an Illustrator file"},
+    {"Localized.kBubble_NotDetectedWithinReadSize", Localized::kBubble_NotDetectedWithinReadSize, "There is info that was not detected\rdue to limiting read size"},
+    {"Localized.kOpenWith", Localized::kOpenWith, "Open with %1"},
+    {"Localized.kQuitApp", Localized::kQuitApp, "Quit %1"},
+    {"Localized.kMassage_NotOpenedIn", Localized::kMassage_NotOpenedIn, "The document could not be opened in %1."},
+    {"Localized.kLabel_Photoshop", Localized::kLabel_Photoshop, "Photoshop"},
 };
 
 // A few Japanese texts, the ones whose wording follows the desktop's conventions: a full-width colon
@@ -203,11 +217,25 @@ const struct {
     {LocalizedMI::kMassage_NotOverDocument, "書類そのものに上書きすることはできません。別の名前を選んでください。"},
     {LocalizedMI::kMassage_Unreadable, "書類を読み込めませんでした。"},
     {LocalizedMenu::kAboutApp, "%1 について"},
+    {Localized::kBubble_Defect2531, "このファイルは 2021（%1）で保存されています。\r慎重な取り扱いが必要です。"},
+    {Localized::kBubble_Defect2200, "このファイルは CC 2018（%1）で保存されています。\r慎重な取り扱いが必要です。"},
+    {Localized::kBubble_Defect2100, "このファイルは CC 2017（%1）で保存されています。\r特色名の文字化けに注意が必要です。"},
+    {Localized::kBubble_NoMinorVersionMatch, "マイナーバージョンが一致している\rIllustrator.app がありません"},
+    {Localized::kBubble_NoMajorVersionMatch, "同じメジャーバージョンの\rIllustrator.app がありません"},
+    {Localized::kBubble_OtherVersionRunning, "別バージョンの Illustrator.app が\r起動しています"},
+    {Localized::kBubble_NoAccurateVersion, "正確なバージョン情報を\r検出できません"},
+    {Localized::kBubble_SavedDown, "バージョンダウン保存\rされています"},
+    {Localized::kBubble_NotIllustratorFile, "Illustrator ファイル\rではありません"},
+    {Localized::kBubble_NotDetectedWithinReadSize, "読込サイズ制限により\r検出できなかった情報があります"},
+    {Localized::kOpenWith, "%1 で開く"},
+    {Localized::kQuitApp, "%1 を終了"},
+    {Localized::kMassage_NotOpenedIn, "%1 で書類を開けませんでした。"},
 };
 
-// Texts shown unchanged in every language: the menu's fixed captions and the alerts' button.
-const char* const kAsIs[] = {"Localized.kOK", "LocalizedMenu.kAbout", "LocalizedMenu.kFileQuit", "LocalizedMenu.kUndo",
-                             "LocalizedMenu.kRedo"};
+// Texts shown unchanged in every language: the menu's fixed captions, the alerts' button and a
+// product's name.
+const char* const kAsIs[] = {"Localized.kOK",       "LocalizedMenu.kAbout", "LocalizedMenu.kFileQuit",
+                             "LocalizedMenu.kUndo", "LocalizedMenu.kRedo",  "Localized.kLabel_Photoshop"};
 
 TEST_F(Language, EveryConstantAnswersItsEnglishText)
 {

@@ -156,12 +156,12 @@ void InfoWindow::buildControls()
     Canvas2->setAlignment(Qt::AlignCenter);
     locks_.add(Canvas2, L::Left | L::Top);
 
-    LabelFileName = named(new ElidingLabel(QStringLiteral("File Name"), this), "LabelFileName");
+    LabelFileName = named(new ElidingLabel(this), "LabelFileName");
     LabelFileName->setGeometry(69, 8, 282, 20);
     LabelFileName->setFont(pixelFont(12));
     locks_.add(LabelFileName, L::Left | L::Top | L::Right);
 
-    LabelCreated = named(new ElidingLabel(QStringLiteral("Created"), this), "LabelCreated");
+    LabelCreated = named(new ElidingLabel(this), "LabelCreated");
     LabelCreated->setGeometry(123, 38, 316, 20);
     LabelCreated->setFont(pixelFont(17));
     locks_.add(LabelCreated, L::Left | L::Top | L::Right);
@@ -228,7 +228,7 @@ void InfoWindow::buildControls()
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     locks_.add(Label2, L::Left | L::Top);
 
-    LabelSaved = named(new ElidingLabel(QStringLiteral("Saved"), this), "LabelSaved");
+    LabelSaved = named(new ElidingLabel(this), "LabelSaved");
     LabelSaved->setGeometry(123, 65, 316, 20);
     LabelSaved->setFont(pixelFont(17));
     locks_.add(LabelSaved, L::Left | L::Top | L::Right);
@@ -388,7 +388,7 @@ void InfoWindow::SetView(bool refresh)
         show(LabelCreated, record.Determine_Created);
         show(LabelSaved, record.Determine_Saved);
     } else if (isPhotoshop(record)) {
-        LabelCreated->setText(QStringLiteral("Photoshop"));
+        LabelCreated->setText(Localized::kLabel_Photoshop());
     }
 
     if (record.IsSavedLowerVersion)
@@ -874,10 +874,7 @@ bool InfoWindow::isAnimatingOption() const
 
 void InfoWindow::showOpenFailure(const QString& application, const QString& reason)
 {
-    const QString message = LocalizedCatalogue::isJapanese()
-                                ? QStringLiteral("%1 で書類を開けませんでした。").arg(application)
-                                : QStringLiteral("The document could not be opened in %1.").arg(application);
-    Globals::ShowAlertModalOK(message, reason, this);
+    Globals::ShowAlertModalOK(Localized::kMassage_NotOpenedIn().arg(application), reason, this);
 }
 
 void InfoWindow::closeWindow(int result)
@@ -891,8 +888,8 @@ void InfoWindow::runAttachedWindow()
 {
     if (!theFileClass)
         return;
-    const std::optional<BubbleMessage> message = bubbleMessageFor(
-        theFileClass->Determine_Created, theFileClass->InfoWindowMode, LocalizedCatalogue::isJapanese());
+    const std::optional<BubbleMessage> message =
+        bubbleMessageFor(theFileClass->Determine_Created, theFileClass->InfoWindowMode);
     if (!message)
         return;
     showAttachedWindow(message->text, forNSColor::ColorToNSColor(message->rgb));
