@@ -223,12 +223,4 @@ void RemoveWillBootApp(const FileRef& bundle)
     }
 }
 
-void resetForTests()
-{
-    AppClassALL.clear();
-    AppVerAllMajorAndMinor.clear();
-    willBootAppClass.clear();
-    LogText.clear();
-}
-
 } // namespace IllustratorApp

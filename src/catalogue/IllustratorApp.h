@@ -111,9 +111,4 @@ void ShowAlertWillIconCopy();
 inline constexpr const char* kImportedAiIconName = "ai_ai_primary.icns";
 inline constexpr const char* kImportedEpsIconName = "ai_eps.icns";
 
-// --- Tests ---
-
-// Empties every list and the log (the state at program start).
-void resetForTests();
-
 } // namespace IllustratorApp

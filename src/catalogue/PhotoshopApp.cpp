@@ -71,9 +71,4 @@ QString cleanVersion(const QString& version)
     return forRegExMBSGeneral::RegExMBS_ReplaceAll(version, QStringLiteral("x.+"), QString(), false);
 }
 
-void resetForTests()
-{
-    AppClassALL.clear();
-}
-
 } // namespace PhotoshopApp

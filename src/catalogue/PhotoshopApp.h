@@ -45,7 +45,4 @@ platform::LaunchResult OpenWith(const FileRef& bundle, const QList<QByteArray>& 
 // Removes every "x" that has something after it on its line, and the rest of that line.
 QString cleanVersion(const QString& version);
 
-// Empties the list (the state at program start).
-void resetForTests();
-
 } // namespace PhotoshopApp

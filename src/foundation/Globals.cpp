@@ -18,8 +18,6 @@ namespace Globals {
 
 namespace {
 
-bool gQuitRequested = false;
-
 platform::AppControl& appControl()
 {
     platform::AppControl* app = platform::services().app;
@@ -145,17 +143,13 @@ void AppQuit()
     } catch (...) {
         app.requestQuit(0);  // asked once more; a second failure is the caller's
     }
-    gQuitRequested = true;
+    app.quitRequested = true;
 }
 
 bool quitRequested()
 {
-    return gQuitRequested;
-}
-
-void resetQuitRequested()
-{
-    gQuitRequested = false;
+    const platform::AppControl* app = platform::services().app;
+    return app && app->quitRequested;
 }
 
 void SetFrontMyself()

@@ -15,10 +15,10 @@ void ShowAlertModalOK(const QString& message, const QString& explanation, QWidge
 // The one way in which the application ends itself: asks to quit with exit code 0, and asks once
 // more when the first request throws; an error of the second request propagates.
 void AppQuit();
-// True once AppQuit has asked to quit in this run: code after it runs on (the framework only quits
-// when control returns to its event loop), so work that must not happen after a quit checks this.
+// True once AppQuit has asked the installed application control to quit: code after it runs on (the
+// framework only quits when control returns to its event loop), so work that must not happen after
+// a quit checks this. False while no application control is installed.
 bool quitRequested();
-void resetQuitRequested();  // tests
 
 // Makes the own process the frontmost application.
 void SetFrontMyself();

@@ -112,23 +112,6 @@ void UserDefaultsRemove()
     store().removeDomain();
 }
 
-void resetToInitialValues()
-{
-    thisPrefsVer = 0;
-    pNonReleaseVersion = 0;
-    pAppIconVersion.clear();
-    pInfoWindowWidth = 450;
-    pMoreInfoSheetWidth = 450;
-    pConditionsForOpeningAiFile = 0;
-    pAllowOpeningInHigherVersion = false;
-    pAllowedToOpenInLowerVersion = false;
-    pActivateTheQuitButton = false;
-    pIsShowOption = false;
-    pLimitSizeMB = 300;
-    pUseLimitSize = true;
-    pSaveLog = false;
-}
-
 int clampedOpeningRule()
 {
     if (pConditionsForOpeningAiFile < 0 || pConditionsForOpeningAiFile > 2)

@@ -29,9 +29,6 @@ void UserDefaultsWrite();
 // Removes the whole stored set (start-up with Alt+Ctrl held).
 void UserDefaultsRemove();
 
-// Puts every global back to its initial value (tests).
-void resetToInitialValues();
-
 // The opening rule as the program uses it: a stored value outside 0 to 2 acts as 0.
 int clampedOpeningRule();
 // The read-size limit in MB as the program uses it: bounded to 100 to 950.

@@ -6,6 +6,7 @@
 #include "foundation/forPlefs.h"
 #include "platform/Services.h"
 #include "support/Fakes.h"
+#include "support/InitialPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,14 @@ class AnalysisTest : public ::testing::Test {
 protected:
     AnalysisTest()
     {
-        forPlefs::resetToInitialValues();
+        InitialPreferences::restore();
         LocalizedCatalogue::setCurrentLanguage(QStringLiteral("en"));
     }
     ~AnalysisTest() override
     {
         FileInfo::setXmpReader({});
         LocalizedCatalogue::setCurrentLanguage(QString());
-        forPlefs::resetToInitialValues();
+        InitialPreferences::restore();
     }
 
     // A toolkit that answers value (or nothing) and counts its calls.

@@ -3,6 +3,7 @@
 #include "CatalogueFixtures.h"
 #include "FakeCatalogue.h"
 #include "Fakes.h"
+#include "world/ProgramState.h"
 #include "catalogue/IllustratorApp.h"
 #include "catalogue/PhotoshopApp.h"
 #include "foundation/Localized.h"
@@ -37,17 +38,11 @@ protected:
         fake.paths.root = root.path();
         fake.paths.data = QString::fromUtf8(root.path()) + QStringLiteral("/data");
         scoped = std::make_unique<platform::ScopedServices>(fake.fill(base.services()));
-        IllustratorApp::resetForTests();
-        PhotoshopApp::resetForTests();
-        forPlefs::resetToInitialValues();
-        LocalizedCatalogue::setCurrentLanguage(QStringLiteral("en"));
+        resetProgramState(QStringLiteral("en"));
     }
     void TearDown() override
     {
-        IllustratorApp::resetForTests();
-        PhotoshopApp::resetForTests();
-        forPlefs::resetToInitialValues();
-        LocalizedCatalogue::setCurrentLanguage(QString());
+        resetProgramState();
         scoped.reset();
     }
 

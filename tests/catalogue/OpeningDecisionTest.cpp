@@ -83,7 +83,7 @@ TEST_F(OpeningDecision, DecisionTable)
         CatalogueFixtures::AppRoot fresh;
         fake.paths.root = fresh.path();
         fake.processes.running.clear();
-        IllustratorApp::resetForTests();
+        resetCatalogues();
         for (const QString& v : c.installed) {
             const QByteArray b = fresh.addIllustrator(QStringLiteral("Adobe Illustrator ") + v, v);
             if (c.running.contains(v))

@@ -117,7 +117,7 @@ TEST(VersionChoice, ButtonsFollowTheSelectedRowInBothLanguages)
 
 TEST(VersionChoice, QueueingAppendsThePathAndOneLogLineEachTime)
 {
-    IllustratorApp::resetForTests();
+    resetCatalogues();
     auto app = std::make_shared<IllustratorApp::AppClass>();
     app->version = QStringLiteral("25.3.1");
     FileClass first;
@@ -137,7 +137,7 @@ TEST(VersionChoice, QueueingAppendsThePathAndOneLogLineEachTime)
                              "(created:25.3.1 saved:)\n"
                              "2024-01-02 03:05:05 | Illustrator 2021 (25.3.1) | /docs/b.eps "
                              "(created:25.3.1 saved:26.0)\n"));
-    IllustratorApp::resetForTests();
+    resetCatalogues();
 }
 
 // Rows and the warning need bundles that exist: the will-boot list and the running test look at them.

@@ -37,26 +37,40 @@ FileRef ref(const QString& path)
 
 TEST(AppQuit, AsksOnceMoreWhenTheFirstRequestFails)
 {
-    fakes::ScopedFakes fakes;
-    Globals::resetQuitRequested();
+    {
+        fakes::ScopedFakes fakes;
+        EXPECT_FALSE(Globals::quitRequested());
+        Globals::AppQuit();
+        EXPECT_EQ(fakes.app.quitRequests, QList<int>{0});
+        EXPECT_TRUE(Globals::quitRequested());
+    }
+    {
+        fakes::ScopedFakes fakes;
+        fakes.app.throwFirst = 1;
+        EXPECT_NO_THROW(Globals::AppQuit());
+        EXPECT_EQ(fakes.app.quitRequests, (QList<int>{0, 0}));
+        EXPECT_TRUE(Globals::quitRequested());
+    }
+    {
+        fakes::ScopedFakes fakes;
+        fakes.app.throwFirst = 2;
+        EXPECT_THROW(Globals::AppQuit(), std::runtime_error);
+        EXPECT_EQ(fakes.app.quitRequests.size(), 2);  // never a third time
+        EXPECT_FALSE(Globals::quitRequested());
+    }
+}
 
+TEST(AppQuit, TheRequestBelongsToTheApplicationThatWasAsked)
+{
+    platform::ScopedServices none({});
+    EXPECT_FALSE(Globals::quitRequested()) << "no application, no request";
+    fakes::ScopedFakes first;
     Globals::AppQuit();
-    EXPECT_EQ(fakes.app.quitRequests, QList<int>{0});
-    EXPECT_TRUE(Globals::quitRequested());
-
-    Globals::resetQuitRequested();
-    fakes.app.quitRequests.clear();
-    fakes.app.throwFirst = 1;
-    EXPECT_NO_THROW(Globals::AppQuit());
-    EXPECT_EQ(fakes.app.quitRequests, (QList<int>{0, 0}));
-    EXPECT_TRUE(Globals::quitRequested());
-
-    Globals::resetQuitRequested();
-    fakes.app.quitRequests.clear();
-    fakes.app.throwFirst = 2;
-    EXPECT_THROW(Globals::AppQuit(), std::runtime_error);
-    EXPECT_EQ(fakes.app.quitRequests.size(), 2);  // never a third time
-    EXPECT_FALSE(Globals::quitRequested());
+    {
+        fakes::ScopedFakes second;  // a new run
+        EXPECT_FALSE(Globals::quitRequested());
+    }
+    EXPECT_TRUE(Globals::quitRequested()) << "the first application is still quitting";
 }
 
 TEST(ShowAlertModalOK, OneOkButtonWithTheCautionIcon)

@@ -1,6 +1,7 @@
 #include "foundation/forPlefs.h"
 #include "platform/linux/LinuxSettingsStore.h"
 #include "support/Fakes.h"
+#include "support/InitialPreferences.h"
 #include "vornai_version.h"
 
 #include <QFile>
@@ -35,8 +36,8 @@ void storeDistinctiveSet(fakes::FakeSettingsStore& store, const QString& version
 
 class Prefs : public ::testing::Test {
 protected:
-    void SetUp() override { resetToInitialValues(); }
-    void TearDown() override { resetToInitialValues(); }
+    void SetUp() override { InitialPreferences::restore(); }
+    void TearDown() override { InitialPreferences::restore(); }
     fakes::ScopedFakes fakes;
 };
 
@@ -79,7 +80,7 @@ TEST_F(Prefs, MissingOrOlderThanSixReadsNothingElse)
 {
     for (const char* version : {static_cast<const char*>(nullptr), "5", "0", "-1", "junk"}) {
         SCOPED_TRACE(version ? version : "missing");
-        resetToInitialValues();
+        InitialPreferences::restore();
         fakes.settings.values.clear();
         storeDistinctiveSet(fakes.settings, version ? QString::fromLatin1(version) : QString());
         UserDefaultsRead();
@@ -104,7 +105,7 @@ TEST_F(Prefs, VersionsSevenAndEightResetTheLimitAndKeepTheOptionsPanel)
 {
     for (const char* version : {"7", "8"}) {
         SCOPED_TRACE(version);
-        resetToInitialValues();
+        InitialPreferences::restore();
         storeDistinctiveSet(fakes.settings, version);
         pLimitSizeMB = 123;
         pUseLimitSize = false;
@@ -126,7 +127,7 @@ TEST_F(Prefs, VersionNineAndNewerReadEverything)
 {
     for (const char* version : {"9", "12"}) {
         SCOPED_TRACE(version);
-        resetToInitialValues();
+        InitialPreferences::restore();
         storeDistinctiveSet(fakes.settings, version);
         UserDefaultsRead();
         expectStepFourKeysRead();
@@ -238,7 +239,7 @@ TEST_F(Prefs, RemovalThenWriteGivesACompleteSetOfInitialValues)
     EXPECT_TRUE(fakes.settings.values.isEmpty());
     UserDefaultsWrite();
 
-    resetToInitialValues();
+    InitialPreferences::restore();
     pInfoWindowWidth = 1;
     UserDefaultsRead();
     EXPECT_EQ(thisPrefsVer, 9);
@@ -268,7 +269,7 @@ TEST(LinuxSettingsStore, RoundTripThroughTheIniFile)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath("app.vornai.VornAi.conf");
-    resetToInitialValues();
+    InitialPreferences::restore();
     {
         platform::LinuxSettingsStore store(file);
         platform::ScopedServices installed({.settings = &store});
@@ -282,7 +283,7 @@ TEST(LinuxSettingsStore, RoundTripThroughTheIniFile)
     }
     ASSERT_TRUE(QFile::exists(file));
 
-    resetToInitialValues();
+    InitialPreferences::restore();
     {
         platform::LinuxSettingsStore store(file);
         platform::ScopedServices installed({.settings = &store});
@@ -303,7 +304,7 @@ TEST(LinuxSettingsStore, RoundTripThroughTheIniFile)
     }
     platform::LinuxSettingsStore store(file);
     EXPECT_EQ(store.integerForKey("Prefs Ver"), 0);
-    resetToInitialValues();
+    InitialPreferences::restore();
 }
 
 TEST(LinuxSettingsStore, HandEditedValuesAreParsedNotGuessed)

@@ -1,5 +1,5 @@
 // The notification bubble: its text and colour per document, and the window that carries it.
-#include "InfoWindowEnv.h"
+#include "support/world/TestWorld.h"
 
 #include "foundation/Globals.h"
 #include "foundation/Localized.h"
@@ -18,7 +18,7 @@ const QColor kGrey(65, 65, 65);
 
 TEST(Bubble, TheWindowShowsOneBubbleAboveTheIconThatFollowsAndCloses)
 {
-    InfoWindowEnv env;
+    TestWorld env;
     auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0"), QString(), 3), true, false);
     NotificationBubble* bubble = window->attachedWindow();
     ASSERT_NE(bubble, nullptr);
@@ -88,7 +88,7 @@ private:
 
 TEST(Bubble, AppearsOnlyOnceItsWindowIsOnScreenAndAtOnceWhenTheWindowIsUp)
 {
-    InfoWindowEnv env;
+    TestWorld env;
     auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0"), QString(), 3), true, false);
     NotificationBubble* first = window->attachedWindow();
     ASSERT_NE(first, nullptr);
@@ -119,7 +119,7 @@ TEST(Bubble, AppearsOnlyOnceItsWindowIsOnScreenAndAtOnceWhenTheWindowIsUp)
 
 TEST(Bubble, NoBubbleForModeZeroAndAnExistingOneStays)
 {
-    InfoWindowEnv env;
+    TestWorld env;
     auto record = env.illustratorDocument(QStringLiteral("24.0.0"), QString(), 0);
     auto window = env.open(record);
     EXPECT_EQ(window->attachedWindow(), nullptr);
@@ -135,7 +135,7 @@ TEST(Bubble, NoBubbleForModeZeroAndAnExistingOneStays)
 
 TEST(Bubble, DefectVersionIsRedWhateverTheModeAndInJapanese)
 {
-    InfoWindowEnv env;
+    TestWorld env;
     LocalizedCatalogue::setCurrentLanguage(QStringLiteral("ja"));
     auto window = env.open(env.illustratorDocument(QStringLiteral("22.0.0"), QString(), 11), false);
     ASSERT_NE(window->attachedWindow(), nullptr);

@@ -1,5 +1,5 @@
 // The window itself: its controls, edge locks, sizes, the view of the document and the options panel.
-#include "InfoWindowEnv.h"
+#include "support/world/TestWorld.h"
 
 #include "catalogue/IllustratorApp.h"
 #include "foundation/Localized.h"
@@ -19,11 +19,6 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done)
-{
-    return QTest::qWaitFor(done, 2000);
-}
-
 QColor textColour(QWidget* window, const char* label)
 {
     return control<QLabel>(window, label)->palette().color(QPalette::WindowText);
@@ -31,8 +26,8 @@ QColor textColour(QWidget* window, const char* label)
 
 TEST(InfoWindowLayout, EveryControlHasItsNameGeometryAndFirstState)
 {
-    InfoWindowEnv env;
-    InfoWindow window;
+    TestWorld env;
+    InfoWindow window(nullptr, TestWorld::quickTiming());
     struct Expected {
         const char* name;
         QRect geometry;
@@ -84,8 +79,8 @@ TEST(InfoWindowLayout, EveryControlHasItsNameGeometryAndFirstState)
 
 TEST(InfoWindowLayout, EdgeLocksStretchAndMoveTheControls)
 {
-    InfoWindowEnv env;
-    InfoWindow window;
+    TestWorld env;
+    InfoWindow window(nullptr, TestWorld::quickTiming());
     window.show();
     window.resize(600, 400);
     ASSERT_TRUE(waitFor([&] { return listOf(&window)->width() == 560; }));
@@ -123,7 +118,7 @@ TEST(InfoWindowLayout, HeightFollowsTheNumberOfInstalledIllustratorsAndThePanel)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.installed << " installed, panel " << c.panel << ", photoshop "
                                         << c.photoshop);
-        InfoWindowEnv env;
+        TestWorld env;
         for (int i = 0; i < c.installed; ++i)
             env.addIllustrator(QStringLiteral("%1.0.0").arg(17 + i));
         env.rescan();
@@ -151,7 +146,7 @@ TEST(InfoWindowLayout, WidthComesFromThePreferenceWithinTheScreen)
     const Case cases[] = {{450, 450}, {620, 620}, {300, 450}, {5000, 1440}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        InfoWindowEnv env;
+        TestWorld env;
         forPlefs::pInfoWindowWidth = c.stored;
         auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0")), true, false);
         EXPECT_EQ(window->width(), c.width);
@@ -169,7 +164,7 @@ TEST(InfoWindowLayout, TheWidthIsStoredHoweverTheWindowCloses)
     int way = 0;
     for (const auto& close : ways) {
         SCOPED_TRACE(way++);
-        InfoWindowEnv env;
+        TestWorld env;
         env.addIllustrator(QStringLiteral("24.0.0"));
         env.rescan();
         auto record = env.illustratorDocument(QStringLiteral("25.3.1"), QString(), 3);
@@ -191,7 +186,7 @@ TEST(InfoWindowLayout, TheWidthIsStoredHoweverTheWindowCloses)
 
 TEST(InfoWindowLayout, JapaneseLayoutNarrowsTheCaptionsOnce)
 {
-    InfoWindowEnv env;
+    TestWorld env;
     LocalizedCatalogue::setCurrentLanguage(QStringLiteral("ja"));
     auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0")), true, false);
     window->SetView(true);
@@ -231,7 +226,7 @@ TEST(InfoWindowView, VersionLabelsShowNamesInTheirColours)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.createdText.toStdString() + " / " + c.savedText.toStdString());
-        InfoWindowEnv env;
+        TestWorld env;
         auto record = env.illustratorDocument(c.created, c.saved, 5);
         record->IsIllustratorFile = c.illustrator;
         record->AppName = QString::fromUtf8(c.appName);
@@ -248,7 +243,7 @@ TEST(InfoWindowView, VersionLabelsShowNamesInTheirColours)
 
 TEST(InfoWindowView, ARefreshStartsFromBlackAndKeepsTheBadge)
 {
-    InfoWindowEnv env;
+    TestWorld env;
     auto record = env.illustratorDocument(QStringLiteral("24.0.0"), QStringLiteral("17.0.0"), 6);
     record->IsSavedLowerVersion = true;
     auto window = env.open(record, true, false);
@@ -282,7 +277,7 @@ TEST(InfoWindowView, BadgeFollowsDefectVersionModeAndPermission)
     ASSERT_NE(stop, caution);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.created << " mode " << c.mode << " allowed " << c.allowed);
-        InfoWindowEnv env;
+        TestWorld env;
         auto window = env.open(env.illustratorDocument(QString::fromUtf8(c.created), QString(), c.mode), c.allowed,
                                false);
         const QPixmap badge = control<QLabel>(window.get(), "Canvas2")->pixmap();
@@ -304,9 +299,9 @@ TEST(InfoWindowOptions, TheTriangleOpensAndClosesThePanelAndRemembersIt)
 {
     for (int animationMs : {0, 30}) {
         SCOPED_TRACE(animationMs);
-        InfoWindowEnv env;
-        InfoWindow::setOptionAnimationMs(animationMs);
-        auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0")));
+        TestWorld env;
+        auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0")), true, true,
+                               {.quitWaitStepMs = 1, .optionAnimationMs = animationMs});
         auto* triangle = control<QToolButton>(window.get(), "SettingTriangle");
         auto* box3 = control<QCheckBox>(window.get(), "CheckBox3");
         auto* list = listOf(window.get());
@@ -332,7 +327,6 @@ TEST(InfoWindowOptions, TheTriangleOpensAndClosesThePanelAndRemembersIt)
         EXPECT_FALSE(forPlefs::pIsShowOption);
         EXPECT_EQ(window->minimumHeight(), 273);
         EXPECT_FALSE(box3->isVisible()) << "a closed panel cannot be reached, not even with the keyboard";
-        InfoWindow::setOptionAnimationMs(0);
     }
 }
 
@@ -385,7 +379,7 @@ std::pair<int, int> ends(const QList<int>& counts)
 
 TEST(InfoWindowOptions, TheTriangleIsAFlatTriangleRightWhenClosedDownWhenOpen)
 {
-    InfoWindowEnv env;
+    TestWorld env;
     auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0")));
     auto* triangle = control<QToolButton>(window.get(), "SettingTriangle");
     for (bool open : {false, true, false}) {
@@ -414,9 +408,9 @@ TEST(InfoWindowOptions, TheTriangleIsAFlatTriangleRightWhenClosedDownWhenOpen)
 
 TEST(InfoWindowOptions, ClosingWhileTheOpeningAnimationRunsEndsClosed)
 {
-    InfoWindowEnv env;
-    InfoWindow::setOptionAnimationMs(300);
-    auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0")));
+    TestWorld env;
+    auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0")), true, true,
+                           {.quitWaitStepMs = 1, .optionAnimationMs = 300});
     auto* triangle = control<QToolButton>(window.get(), "SettingTriangle");
     QTest::mouseClick(triangle, Qt::LeftButton);
     ASSERT_TRUE(window->isAnimatingOption());
@@ -429,12 +423,11 @@ TEST(InfoWindowOptions, ClosingWhileTheOpeningAnimationRunsEndsClosed)
     window->resize(450, 300);
     ASSERT_TRUE(waitFor([&] { return control<QWidget>(window.get(), "OpenButton")->y() == 260; }))
         << "the locks are back on";
-    InfoWindow::setOptionAnimationMs(0);
 }
 
 TEST(InfoWindowOptions, CheckBoxesShowAndStoreTheirPreferences)
 {
-    InfoWindowEnv env;
+    TestWorld env;
     forPlefs::pAllowOpeningInHigherVersion = true;
     forPlefs::pActivateTheQuitButton = true;
     forPlefs::pIsShowOption = true;

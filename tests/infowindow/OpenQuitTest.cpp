@@ -1,5 +1,5 @@
 // Opening, quitting and cancelling from the info window.
-#include "InfoWindowEnv.h"
+#include "support/world/TestWorld.h"
 
 #include "catalogue/IllustratorApp.h"
 #include "catalogue/PhotoshopApp.h"
@@ -19,11 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done)
-{
-    return QTest::qWaitFor(done, 3000);
-}
 
 QPoint rowCentre(myListBox* list, int row)
 {
@@ -78,7 +73,7 @@ TEST(OpenFromWindow, QueuesThePathAndLogsALineWithoutWarning)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        InfoWindowEnv env;
+        TestWorld env;
         const QByteArray v24 = env.addIllustrator(QStringLiteral("24.4.1"));
         const QByteArray v25 = env.addIllustrator(QStringLiteral("25.3.1"));
         env.rescan();
@@ -97,7 +92,7 @@ TEST(OpenFromWindow, QueuesThePathAndLogsALineWithoutWarning)
             "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\| Illustrator 2021 \\(25\\.3\\.1\\) \\| ") +
             QRegularExpression::escape(record->File.path()) + QStringLiteral(" \\(created:25\\.3\\.1 saved:\\)\n$"));
         EXPECT_TRUE(line.match(IllustratorApp::LogText).hasMatch()) << IllustratorApp::LogText.toStdString();
-        EXPECT_TRUE(env.launcher.calls.isEmpty()) << "the shell starts the version at the end of its run";
+        EXPECT_TRUE(env.catalogue.launcher.calls.isEmpty()) << "the shell starts the version at the end of its run";
     }
 }
 
@@ -118,7 +113,7 @@ TEST(OpenFromWindow, WarningAboutAnotherRunningMajorVersionHasThreeAnswers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.answer));
-        InfoWindowEnv env;
+        TestWorld env;
         const QByteArray v24 = env.addIllustrator(QStringLiteral("24.4.1"));
         env.addIllustrator(QStringLiteral("25.3.1"));
         env.rescan();
@@ -167,7 +162,7 @@ TEST(OpenFromWindow, WarningAboutAnotherRunningMajorVersionHasThreeAnswers)
 
 TEST(OpenFromWindow, TheWarningOnScreenSaysVornAiAndSetsQuitApart)
 {
-    InfoWindowEnv env;
+    TestWorld env;
     const QByteArray v24 = env.addIllustrator(QStringLiteral("24.4.1"));
     env.addIllustrator(QStringLiteral("25.3.1"));
     env.rescan();
@@ -209,7 +204,7 @@ TEST(OpenFromWindow, TheWarningOnScreenSaysVornAiAndSetsQuitApart)
 
 TEST(OpenFromWindow, EveryAlertOfTheSinkIsTitledVornAi)
 {
-    InfoWindowEnv env;
+    TestWorld env;
     platform::MessageBoxAlertSink sink;
     const std::function<void()> entries[] = {
         [&] { sink.showAlert(platform::AlertRequest{}); },
@@ -228,7 +223,7 @@ TEST(OpenFromWindow, EveryAlertOfTheSinkIsTitledVornAi)
 
 TEST(OpenFromWindow, QuitVornAiThatFailsStillEndsTheWindowWithoutQueueing)
 {
-    InfoWindowEnv env;
+    TestWorld env;
     const QByteArray v24 = env.addIllustrator(QStringLiteral("24.4.1"));
     env.addIllustrator(QStringLiteral("25.3.1"));
     env.rescan();
@@ -256,7 +251,7 @@ TEST(OpenFromWindow, DoubleClickOpensWhenOpenIsEnabledOrCommandIsHeld)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "command " << c.command << " where " << int(c.where));
-        InfoWindowEnv env;
+        TestWorld env;
         env.addIllustrator(QStringLiteral("24.4.1"));
         env.addIllustrator(QStringLiteral("25.3.1"));
         env.rescan();
@@ -281,7 +276,7 @@ TEST(OpenFromWindow, DoubleClickOpensWhenOpenIsEnabledOrCommandIsHeld)
 
 TEST(OpenFromWindow, CtrlDoubleClickOnTheSelectedRowQueuesEvenWhereOpenIsDisabled)
 {
-    InfoWindowEnv env;
+    TestWorld env;
     env.addIllustrator(QStringLiteral("24.4.1"));
     env.addIllustrator(QStringLiteral("25.3.1"));
     env.rescan();
@@ -304,7 +299,7 @@ TEST(OpenFromWindow, CtrlDoubleClickOnTheSelectedRowQueuesEvenWhereOpenIsDisable
 
 TEST(OpenFromWindow, CancelClosesWithoutQueueing)
 {
-    InfoWindowEnv env;
+    TestWorld env;
     env.addIllustrator(QStringLiteral("25.3.1"));
     env.rescan();
     auto window = env.open(env.illustratorDocument(QStringLiteral("25.3.1")));
@@ -320,20 +315,20 @@ TEST(OpenFromWindow, PhotoshopDocumentOpensAtOnceAndAFailedStartIsShown)
 {
     for (bool fails : {false, true}) {
         SCOPED_TRACE(fails);
-        InfoWindowEnv env;
+        TestWorld env;
         const QByteArray ps = env.addPhotoshop(QStringLiteral("Adobe Photoshop 2021"), QStringLiteral("22.0.0"));
         env.rescan();
         env.setRunning(ps, true);
         if (fails) {
-            env.launcher.result.ok = false;
-            env.launcher.result.failure = platform::LaunchResult::Failure::NotExecutable;
+            env.catalogue.launcher.result.ok = false;
+            env.catalogue.launcher.result.failure = platform::LaunchResult::Failure::NotExecutable;
         }
         auto record = env.photoshopDocument();
         auto window = env.open(record);
         clickOpen(window.get());
 
-        ASSERT_EQ(env.launcher.calls.size(), 1);
-        EXPECT_EQ(env.launcher.calls.first().documents, QList<QByteArray>{record->File.nativePath()});
+        ASSERT_EQ(env.catalogue.launcher.calls.size(), 1);
+        EXPECT_EQ(env.catalogue.launcher.calls.first().documents, QList<QByteArray>{record->File.nativePath()});
         EXPECT_FALSE(window->isVisible());
         EXPECT_TRUE(IllustratorApp::LogText.isEmpty());
         if (fails) {
@@ -349,7 +344,7 @@ TEST(OpenFromWindow, PhotoshopDocumentOpensAtOnceAndAFailedStartIsShown)
 
 TEST(QuitFromWindow, CancelBootDropsTheQueuedDocumentsAndKeepsTheWindowOpen)
 {
-    InfoWindowEnv env;
+    TestWorld env;
     env.addIllustrator(QStringLiteral("24.4.1"));
     env.addIllustrator(QStringLiteral("25.3.1"));
     env.rescan();
@@ -368,7 +363,7 @@ TEST(QuitFromWindow, CancelBootDropsTheQueuedDocumentsAndKeepsTheWindowOpen)
     EXPECT_EQ(list->cell(0, 2), QString());
     EXPECT_EQ(list->listIndex(), 1) << "refilled, the created version selected again";
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(env.quitter.calls.isEmpty());
+    EXPECT_TRUE(env.catalogue.quitter.calls.isEmpty());
 }
 
 TEST(QuitFromWindow, WaitsInStepsUntilTheVersionHasGone)
@@ -389,13 +384,13 @@ TEST(QuitFromWindow, WaitsInStepsUntilTheVersionHasGone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        InfoWindowEnv env;
+        TestWorld env;
         const QByteArray v25 = env.addIllustrator(QStringLiteral("25.3.1"));
         env.rescan();
         env.setRunning(v25, true);
-        env.quitter.stops = false;
+        env.catalogue.quitter.stops = false;
         if (!c.quitterAsks)
-            env.quitter.table = nullptr;
+            env.catalogue.quitter.table = nullptr;
         auto window = env.open(env.illustratorDocument(QStringLiteral("25.3.1")));
         auto* quit = control<QPushButton>(window.get(), "QuitButton");
         ASSERT_EQ(quit->text(), QStringLiteral("Quit 2021"));
@@ -405,7 +400,7 @@ TEST(QuitFromWindow, WaitsInStepsUntilTheVersionHasGone)
         int waits = 0;
         bool wheelAlwaysShown = true;
         bool controlsAlwaysDisabled = true;
-        env.processes.onRead = [&] {
+        env.catalogue.processes.onRead = [&] {
             if (!window->isWaitingForQuit())
                 return;
             ++waits;
@@ -431,7 +426,7 @@ TEST(QuitFromWindow, WaitsInStepsUntilTheVersionHasGone)
         EXPECT_TRUE(controlsAlwaysDisabled);
         EXPECT_FALSE(control<QWidget>(window.get(), "ProgressWheel1")->isVisible());
         EXPECT_TRUE(control<QWidget>(window.get(), "CancelButton")->isEnabled());
-        EXPECT_EQ(env.quitter.calls.size(), c.runsAtClick ? 1 : 0);
+        EXPECT_EQ(env.catalogue.quitter.calls.size(), c.runsAtClick ? 1 : 0);
         EXPECT_EQ(listOf(window.get())->cell(0, 2), c.runningAfter ? QStringLiteral("booted") : QString());
         EXPECT_EQ(quit->isEnabled(), c.runningAfter);
         EXPECT_TRUE(window->isVisible());
@@ -445,7 +440,7 @@ TEST(QuitFromWindow, QuittingTheOtherMajorVersionEndsModeFour)
 {
     for (bool anotherStillRuns : {false, true}) {
         SCOPED_TRACE(anotherStillRuns);
-        InfoWindowEnv env;
+        TestWorld env;
         const QByteArray v23 = env.addIllustrator(QStringLiteral("23.0.0"));
         const QByteArray v24 = env.addIllustrator(QStringLiteral("24.4.1"));
         env.addIllustrator(QStringLiteral("25.3.1"));
@@ -459,7 +454,7 @@ TEST(QuitFromWindow, QuittingTheOtherMajorVersionEndsModeFour)
         QTest::mouseClick(control<QPushButton>(window.get(), "QuitButton"), Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return !window->isWaitingForQuit(); }));
 
-        EXPECT_EQ(env.quitter.calls, QList<QByteArray>{v24});
+        EXPECT_EQ(env.catalogue.quitter.calls, QList<QByteArray>{v24});
         EXPECT_EQ(record->InfoWindowMode, anotherStillRuns ? 4 : 0);
         EXPECT_EQ(window->attachedWindow() != nullptr, anotherStillRuns);
         window->runAttachedWindow();
@@ -469,21 +464,21 @@ TEST(QuitFromWindow, QuittingTheOtherMajorVersionEndsModeFour)
 
 TEST(QuitFromWindow, PhotoshopIsQuitAndTheListRefilled)
 {
-    InfoWindowEnv env;
+    TestWorld env;
     const QByteArray ps = env.addPhotoshop(QStringLiteral("Adobe Photoshop 2021"), QStringLiteral("22.0.0"));
     env.rescan();
     env.setRunning(ps, true);
     auto window = env.open(env.photoshopDocument());
     QTest::mouseClick(control<QPushButton>(window.get(), "QuitButton"), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !window->isWaitingForQuit(); }));
-    EXPECT_EQ(env.quitter.calls, QList<QByteArray>{ps});
+    EXPECT_EQ(env.catalogue.quitter.calls, QList<QByteArray>{ps});
     EXPECT_EQ(listOf(window.get())->cell(0, 2), QString());
     EXPECT_EQ(listOf(window.get())->listIndex(), -1);
 }
 
 TEST(InfoWindowLife, ShowModalReturnsWhenTheWindowCloses)
 {
-    InfoWindowEnv env;
+    TestWorld env;
     auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0"), QString(), 3), true, false);
     bool wasModal = false;
     QTimer::singleShot(0, window.get(), [&] {
@@ -497,7 +492,7 @@ TEST(InfoWindowLife, ShowModalReturnsWhenTheWindowCloses)
 
 TEST(InfoWindowLife, MoreInfoCallsTheInstalledOpener)
 {
-    InfoWindowEnv env;
+    TestWorld env;
     auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0")));
     auto* more = control<QPushButton>(window.get(), "MoreButton");
     QTest::mouseClick(more, Qt::LeftButton);  // nothing installed: nothing happens

@@ -1,6 +1,6 @@
 // Pictures of the window with its bubble for every mode it can show, in English and Japanese, for
 // review (written to the build's screenshots folder, not compared).
-#include "InfoWindowEnv.h"
+#include "support/world/TestWorld.h"
 
 #include "catalogue/IllustratorApp.h"
 #include "foundation/Localized.h"
@@ -84,17 +84,17 @@ TEST(Screenshots, EveryModeInEnglishAndJapanese)
     for (const char* lang : {"en", "ja"}) {
         for (const Shot& shot : shots) {
             SCOPED_TRACE(std::string(shot.name) + " " + lang);
-            InfoWindowEnv env;
+            TestWorld env;
             LocalizedCatalogue::setCurrentLanguage(QString::fromUtf8(lang));
             if (shot.installed) {
-                env.addIllustrator(QStringLiteral("17.0.0"), QStringLiteral("CC"));
-                env.addIllustrator(QStringLiteral("22.0.0"), QStringLiteral("CC 2018"));
-                env.addIllustrator(QStringLiteral("24.4.1"), QStringLiteral("2020"));
-                const QByteArray running = env.addIllustrator(QStringLiteral("25.3.1"), QStringLiteral("2021"));
+                env.addIllustrator(QStringLiteral("CC"), QStringLiteral("17.0.0"));
+                env.addIllustrator(QStringLiteral("CC 2018"), QStringLiteral("22.0.0"));
+                env.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.4.1"));
+                const QByteArray running = env.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.3.1"));
                 if (QByteArray(shot.name) != "mode0_defect_21.0.1")
-                    env.addIllustrator(QStringLiteral("26.0.1"), QStringLiteral("2022"));
+                    env.addIllustrator(QStringLiteral("2022"), QStringLiteral("26.0.1"));
                 else
-                    env.addIllustrator(QStringLiteral("21.0.1"), QStringLiteral("CC 2017"));
+                    env.addIllustrator(QStringLiteral("CC 2017"), QStringLiteral("21.0.1"));
                 env.setRunning(running, true);
                 const QByteArray ps = env.addPhotoshop(QStringLiteral("Adobe Photoshop 2021"), QStringLiteral("22.4.0"));
                 env.addPhotoshop(QStringLiteral("Adobe Photoshop 2022"), QStringLiteral("23.2.0"));

@@ -1,5 +1,5 @@
 // The list of installed versions: rows, the rows allowed to open, the pre-selection and the buttons.
-#include "InfoWindowEnv.h"
+#include "support/world/TestWorld.h"
 
 #include "catalogue/IllustratorApp.h"
 #include "catalogue/PhotoshopApp.h"
@@ -37,10 +37,10 @@ bool drawnGrey(myListBox* list, int row)
 
 TEST(VersionList, RowsShowFolderVersionStatusIconAndRecord)
 {
-    InfoWindowEnv env;
-    const QByteArray v24 = env.addIllustrator(QStringLiteral("24.4.1"), QStringLiteral("2020"));
-    env.addIllustrator(QStringLiteral("25.3.1"), QStringLiteral("2021"));
-    const QByteArray v26 = env.addIllustrator(QStringLiteral("26.0.1"), QStringLiteral("2022"));
+    TestWorld env;
+    const QByteArray v24 = env.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.4.1"));
+    env.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.3.1"));
+    const QByteArray v26 = env.addIllustrator(QStringLiteral("2022"), QStringLiteral("26.0.1"));
     env.rescan();
     IllustratorApp::willBootAppClass.append(IllustratorApp::AppClassALL.at(0));
     env.setRunning(v26, true);
@@ -101,10 +101,10 @@ TEST(VersionList, RowsAllowedToOpenFollowTheOptions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        InfoWindowEnv env;
+        TestWorld env;
         int n = 0;
         for (const QString& version : c.installed)
-            env.addIllustrator(version, QString::number(n++));
+            env.addIllustrator(QString::number(n++), version);
         env.rescan();
         forPlefs::pAllowOpeningInHigherVersion = c.higher;
         forPlefs::pAllowedToOpenInLowerVersion = c.lower;
@@ -126,7 +126,7 @@ TEST(VersionList, RowsAllowedToOpenFollowTheOptions)
 
 TEST(VersionList, NoListWithoutAnInstalledIllustratorOrForAnotherKindOfDocument)
 {
-    InfoWindowEnv env;
+    TestWorld env;
     auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0"), QString(), 1), true, false);
     EXPECT_EQ(listOf(window.get())->ListCount(), 0);
     EXPECT_EQ(listOf(window.get())->listIndex(), -1);
@@ -174,7 +174,7 @@ TEST(VersionList, ButtonStatesFollowTheSelectedRowInBothLanguages)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lang << " row " << c.row << " higher " << c.higher << " quit active "
                                         << c.activateQuit);
-        InfoWindowEnv env;
+        TestWorld env;
         LocalizedCatalogue::setCurrentLanguage(QString::fromUtf8(c.lang));
         env.addIllustrator(QStringLiteral("24.4.1"));
         env.addIllustrator(QStringLiteral("25.3.1"));
@@ -213,7 +213,7 @@ TEST(VersionList, ButtonStatesFollowTheSelectedRowInBothLanguages)
 
 TEST(VersionList, ReturnPressesTheDefaultButton)
 {
-    InfoWindowEnv env;
+    TestWorld env;
     const QByteArray v26 = env.addIllustrator(QStringLiteral("26.0.1"));
     env.rescan();
     env.setRunning(v26, true);
@@ -222,14 +222,14 @@ TEST(VersionList, ReturnPressesTheDefaultButton)
     auto* quitButton = control<QPushButton>(window.get(), "QuitButton");
     ASSERT_TRUE(quitButton->isDefault());
     QTest::keyClick(listOf(window.get()), Qt::Key_Return);
-    EXPECT_EQ(env.quitter.calls, QList<QByteArray>{v26}) << "Return quit the running version";
+    EXPECT_EQ(env.catalogue.quitter.calls, QList<QByteArray>{v26}) << "Return quit the running version";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isWaitingForQuit(); }, 2000));
     EXPECT_TRUE(window->isVisible());
 }
 
 TEST(VersionList, PhotoshopRowsAreAllOpenableAndTheLastRunningOneIsSelected)
 {
-    InfoWindowEnv env;
+    TestWorld env;
     const QByteArray ps1 = env.addPhotoshop(QStringLiteral("Adobe Photoshop 2020"), QStringLiteral("21.0.0"));
     const QByteArray ps2 = env.addPhotoshop(QStringLiteral("Adobe Photoshop 2021"), QStringLiteral("22.0.0"));
     env.addPhotoshop(QStringLiteral("Adobe Photoshop 2022"), QStringLiteral("23.0.0"));
@@ -265,7 +265,7 @@ TEST(VersionList, PhotoshopRowsAreAllOpenableAndTheLastRunningOneIsSelected)
 
 TEST(VersionList, OptionsTakeEffectAtOnce)
 {
-    InfoWindowEnv env;
+    TestWorld env;
     env.addIllustrator(QStringLiteral("24.4.1"));
     env.addIllustrator(QStringLiteral("25.3.1"));
     const QByteArray v26 = env.addIllustrator(QStringLiteral("26.0.1"));
@@ -283,11 +283,11 @@ TEST(VersionList, OptionsTakeEffectAtOnce)
     list->setListIndex(2);
     auto* quitButton = control<QPushButton>(window.get(), "QuitButton");
     EXPECT_FALSE(quitButton->isDefault());
-    const int reads = env.processes.calls;
+    const int reads = env.catalogue.processes.calls;
     control<QCheckBox>(window.get(), "CheckBox3")->setChecked(true);
     EXPECT_TRUE(quitButton->isDefault());
     EXPECT_TRUE(forPlefs::pActivateTheQuitButton);
-    EXPECT_EQ(env.processes.calls, reads) << "not refilled";
+    EXPECT_EQ(env.catalogue.processes.calls, reads) << "not refilled";
     EXPECT_EQ(list->listIndex(), 2);
     control<QCheckBox>(window.get(), "CheckBox3")->setChecked(false);
     EXPECT_FALSE(quitButton->isDefault());
@@ -296,7 +296,7 @@ TEST(VersionList, OptionsTakeEffectAtOnce)
 
 TEST(VersionList, SavedVersionOptionTakesEffectAtOnce)
 {
-    InfoWindowEnv env;
+    TestWorld env;
     for (const char* version : {"21.0.0", "22.0.0", "23.0.0", "24.0.0"})
         env.addIllustrator(QString::fromUtf8(version));
     env.rescan();

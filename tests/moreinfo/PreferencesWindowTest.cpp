@@ -1,4 +1,4 @@
-#include "TestServices.h"
+#include "support/world/TestWorld.h"
 
 #include "ui/moreinfo/PreferencesWindow.h"
 
@@ -32,7 +32,7 @@ protected:
         return window;
     }
 
-    MoreInfoServices services;
+    TestWorld services;
     QPointer<PreferencesWindow> window;
 };
 

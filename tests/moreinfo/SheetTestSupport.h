@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestServices.h"
+#include "support/world/TestWorld.h"
 
 #include "analysis/FileInfo.h"
 #include "ui/infowindow/InfoWindow.h"
@@ -109,6 +109,6 @@ protected:
         return waitUntil([sheet] { return !sheet->isDetecting(); });
     }
 
-    MoreInfoServices services;
+    TestWorld services;
     std::unique_ptr<InfoWindow> window;
 };

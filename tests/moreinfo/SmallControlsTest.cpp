@@ -1,6 +1,6 @@
 #include "SheetFixtures.h"
 #include "SheetTestSupport.h"
-#include "TestServices.h"
+#include "support/world/TestWorld.h"
 
 #include "foundation/MyGlobal.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 class SmallControlsTest : public ::testing::Test {
 protected:
-    MoreInfoServices services;
+    TestWorld services;
 };
 
 TEST_F(SmallControlsTest, PressRaisesActionAtOnceAndCommandPressRaisesTheOther)

@@ -1,4 +1,4 @@
-#include "ShellWorld.h"
+#include "support/world/TestWorld.h"
 
 #include "catalogue/IllustratorApp.h"
 #include "foundation/Globals.h"
@@ -48,7 +48,7 @@ void startUp(App& app)
 }
 
 // Waits until the run has ended with its quit request.
-bool runEnded(ShellWorld& world)
+bool runEnded(TestWorld& world)
 {
     return waitFor([&] { return !world.fakes.app.quitRequests.isEmpty(); }, 15000);
 }
@@ -81,7 +81,7 @@ TEST(AppStartUp, TooNewASystemShowsTheAlertAndStopsThere)
 {
     for (const char* version : {"10.15\n", "11.2.3", "10.100.1"}) {
         SCOPED_TRACE(version);
-        ShellWorld world;
+        TestWorld world;
         world.addIllustrator(QStringLiteral("2020"), QStringLiteral("22.0.0"));
         world.fakes.processes.results = {swVers(version)};
         world.fakes.settings.setRaw(QStringLiteral("Prefs Ver"), QStringLiteral("9"));
@@ -117,7 +117,7 @@ TEST(AppStartUp, TooNewASystemShowsTheAlertAndStopsThere)
 TEST(AppStartUp, SupportedOrUnknownSystemsGoOn)
 {
     for (bool answered : {true, false}) {
-        ShellWorld world;
+        TestWorld world;
         if (answered)
             world.fakes.processes.results = {swVers("10.14.6\n")};
         world.fakes.settings.setRaw(QStringLiteral("Prefs Ver"), QStringLiteral("9"));
@@ -141,7 +141,7 @@ TEST(AppStartUp, PreferencesAreResetOnlyByAltCtrlOrTheSwitch)
     for (const Row& row : {Row{true, true, false, true}, Row{true, false, false, false}, Row{false, true, false, false},
                            Row{false, false, true, true}, Row{false, false, false, false}}) {
         SCOPED_TRACE(testing::Message() << row.option << row.command << row.switchOn);
-        ShellWorld world;
+        TestWorld world;
         world.fakes.settings.setRaw(QStringLiteral("Prefs Ver"), QStringLiteral("9"));
         world.fakes.settings.setRaw(QStringLiteral("ConditionsForOpeningAiFile"), QStringLiteral("1"));
         world.fakes.keys.option = row.option;
@@ -165,7 +165,7 @@ TEST(AppStartUp, PreferencesAreResetOnlyByAltCtrlOrTheSwitch)
 TEST(AppStartUp, OneWarningPerInstalledDefectVersionInCatalogueOrder)
 {
     for (const char* language : {"en", "ja"}) {
-        ShellWorld world;
+        TestWorld world;
         LocalizedCatalogue::setCurrentLanguage(QLatin1String(language));
         for (const char* version : {"25.3.1", "24.0.0", "22.0.0", "21.0.1", "22.0", "22.0.0.1", "21.0.2"})
             world.addIllustrator(QString::fromLatin1(version), QString::fromLatin1(version));
@@ -217,7 +217,7 @@ TEST(AppStartUp, IconsAreImportedAfterAnUpdateOfTheApplicationOrOfIllustrator)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ShellWorld world;
+        TestWorld world;
         world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
         const QByteArray newest = world.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
         CatalogueFixtures::writeResource(newest, QStringLiteral("ai_ai_primary.icns"), "icns-ai");
@@ -236,7 +236,7 @@ TEST(AppStartUp, IconsAreImportedAfterAnUpdateOfTheApplicationOrOfIllustrator)
 
 TEST(AppStartUp, WithoutDocumentsTheIdleWindowHoldsTheMenuBar)
 {
-    ShellWorld world;
+    TestWorld world;
     App app;
     startUp(app);
     ASSERT_NE(app.idleWindow(), nullptr);
@@ -266,7 +266,7 @@ TEST(AppMenus, AboutCaptionFollowsTheLanguage)
     };
     for (const Row& row : {Row{"ja", "Vorn Ai について"}, Row{"JA", "Vorn Ai について"}, Row{"en", "About Vorn Ai"},
                            Row{"fr", "About Vorn Ai"}}) {
-        ShellWorld world;
+        TestWorld world;
         LocalizedCatalogue::setCurrentLanguage(QLatin1String(row.language));
         App app;
         app.setMenuLocalText();
@@ -295,7 +295,7 @@ TEST(AppMenus, TheTreeHasItsNamesShortcutsAndCaptions)
 
 TEST(AppMenus, AboutAndPreferencesOnlyUntilTheFirstInfoWindow)
 {
-    ShellWorld world;
+    TestWorld world;
     App app;
     startUp(app);
     EXPECT_TRUE(menuItem("AppAbout")->isEnabled());
@@ -335,7 +335,7 @@ TEST(AppMenus, AboutAndPreferencesOnlyUntilTheFirstInfoWindow)
 
 TEST(AppMenus, LauncherMenuOffersPreferencesAlways)
 {
-    ShellWorld world;
+    TestWorld world;
     MyApplicationDelegate delegate;
     delegate.Event_applicationDockMenu();
     QMenu* menu = delegate.Event_applicationDockMenu();
@@ -361,7 +361,7 @@ TEST(AppMenus, LauncherMenuOffersPreferencesAlways)
 
 TEST(AppMenus, PreferencesAskedForDuringStartUpComeAfterIt)
 {
-    ShellWorld world;
+    TestWorld world;
     // Asking for the window would make one: look for it among the windows instead.
     auto shown = [] {
         for (QWidget* window : QApplication::topLevelWidgets())
@@ -382,12 +382,12 @@ TEST(AppMenus, PreferencesAskedForDuringStartUpComeAfterIt)
 
 TEST(AppRun, UsableFilesOnlyAliasesResolved)
 {
-    ShellWorld world;
+    TestWorld world;
     const QByteArray il24 = world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
     const QByteArray doc = world.writeDocument(QStringLiteral("it's (1) & $x.ai"), QStringLiteral("24.0.0"));
     const QByteArray target = world.writeDocument(QStringLiteral("target.ai"), QStringLiteral("24.0.0"));
-    QDir(world.folder.path()).mkdir(QStringLiteral("folder"));
-    QDir(world.folder.path()).mkdir(QStringLiteral("Package.app"));
+    QDir(world.documents.path()).mkdir(QStringLiteral("folder"));
+    QDir(world.documents.path()).mkdir(QStringLiteral("Package.app"));
     ASSERT_EQ(::symlink(target.constData(), world.path(QStringLiteral("link.ai")).constData()), 0);
     ASSERT_EQ(::symlink("/nonexistent/x.ai", world.path(QStringLiteral("dangling.ai")).constData()), 0);
     ASSERT_EQ(::mkfifo(world.path(QStringLiteral("fifo.ai")).constData(), 0600), 0);
@@ -410,9 +410,9 @@ TEST(AppRun, UsableFilesOnlyAliasesResolved)
 
 TEST(AppRun, NothingUsableQuitsAtOnce)
 {
-    ShellWorld world;
+    TestWorld world;
     world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
-    QDir(world.folder.path()).mkdir(QStringLiteral("folder"));
+    QDir(world.documents.path()).mkdir(QStringLiteral("folder"));
     App app;
     startUp(app);
     app.openDocuments(refs({world.path(QStringLiteral("folder")), world.path(QStringLiteral("missing.ai"))}));
@@ -424,7 +424,7 @@ TEST(AppRun, NothingUsableQuitsAtOnce)
 
 TEST(AppRun, EachVersionStartsOnceLowestFirst)
 {
-    ShellWorld world;
+    TestWorld world;
     const QByteArray il25 = world.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
     const QByteArray il24 = world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
     const QByteArray b25 = world.writeDocument(QStringLiteral("b25.ai"), QStringLiteral("25.2.0"));
@@ -445,7 +445,7 @@ TEST(AppRun, EachVersionStartsOnceLowestFirst)
 
 TEST(AppRun, DocumentsArrivingDuringAWindowJoinTheRun)
 {
-    ShellWorld world;
+    TestWorld world;
     world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
     const QByteArray il25 = world.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
     const QByteArray d22 = world.writeDocument(QStringLiteral("d22.ai"), QStringLiteral("22.0.0"));
@@ -476,7 +476,7 @@ TEST(AppRun, DocumentsArrivingDuringAWindowJoinTheRun)
 
 TEST(AppRun, QuitDuringAWindowStartsNothing)
 {
-    ShellWorld world;
+    TestWorld world;
     world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
     const QByteArray a24 = world.writeDocument(QStringLiteral("a24.ai"), QStringLiteral("24.0.0"));
     const QByteArray d22 = world.writeDocument(QStringLiteral("d22.ai"), QStringLiteral("22.0.0"));
@@ -500,7 +500,7 @@ TEST(AppRun, QuitDuringAWindowStartsNothing)
 
 TEST(AppRun, AFailedStartIsToldAndTheRunStillEnds)
 {
-    ShellWorld world;
+    TestWorld world;
     world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
     const QByteArray il25 = world.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
     world.catalogue.launcher.result = {};
@@ -523,10 +523,10 @@ TEST(AppRun, AFailedStartIsToldAndTheRunStillEnds)
 
 TEST(AppRun, FileOpenEventsOfOneBurstMakeOneRun)
 {
-    ShellWorld world;
+    TestWorld world;
     const QByteArray il24 = world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
     const QByteArray il25 = world.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
-    QDir(world.folder.path()).mkdir(QStringLiteral("folder"));
+    QDir(world.documents.path()).mkdir(QStringLiteral("folder"));
     const QByteArray a24 = world.writeDocument(QStringLiteral("a24.ai"), QStringLiteral("24.0.0"));
     const QByteArray b25 = world.writeDocument(QStringLiteral("b25.ai"), QStringLiteral("25.2.0"));
     App app;
@@ -544,7 +544,7 @@ TEST(AppRun, FileOpenEventsOfOneBurstMakeOneRun)
 
 TEST(AppRun, NoIllustratorInstalledShowsEveryDocumentThenQuits)
 {
-    ShellWorld world;
+    TestWorld world;
     App app;
     startUp(app);
     QList<qint64> modes;
@@ -566,7 +566,7 @@ TEST(AppRun, NoIllustratorInstalledShowsEveryDocumentThenQuits)
 // The menu bar is every window's: its shortcuts work in the windows the shell opens too.
 TEST(AppMenus, ShortcutsWorkInThePreferencesWindowAndTheAboutPanel)
 {
-    ShellWorld world;
+    TestWorld world;
     App app;
     startUp(app);
     ASSERT_NE(app.idleWindow(), nullptr);
@@ -592,7 +592,7 @@ TEST(AppMenus, ShortcutsWorkInThePreferencesWindowAndTheAboutPanel)
 // The more-info sheet of an info window answers the shared shortcuts too: Ctrl+Q quits from it.
 TEST(AppMenus, ShortcutsWorkInTheMoreInfoSheet)
 {
-    ShellWorld world;
+    TestWorld world;
     App app;
     startUp(app);
     bool sharedItems = false;
@@ -618,7 +618,7 @@ TEST(AppMenus, ShortcutsWorkInTheMoreInfoSheet)
 // kept for the next one) is not lost.
 TEST(AppRun, AWindowEndedByAQuitIsClosedAsUsual)
 {
-    ShellWorld world;
+    TestWorld world;
     world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
     const QByteArray c23 = world.writeDocument(QStringLiteral("c23.ai"), QStringLiteral("23.0.0"));
     App app;

@@ -1,7 +1,7 @@
-// The real vornai binary, started headless on real documents, with fake Illustrator bundles whose
+// The application (vornai-testable: the product with the test driver), started headless on real documents, with fake Illustrator bundles whose
 // executables are scripts that record what they were started with.
 #include "support/CatalogueFixtures.h"
-#include "ShellWorld.h"
+#include "support/world/TestWorld.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,22 +24,28 @@ namespace {
 
 constexpr int kTimeoutMs = 20000;
 
-// One private world per test: applications, documents, home, configuration and runtime folders.
+// One private machine per test: the test world's applications root and documents folder, and the
+// home, configuration and runtime folders of the started application.
 class Machine {
 public:
     Machine()
     {
-        for (const char* name : {"docs", "home", "config", "data", "cache", "runtime", "bin", "logs"})
+        for (const char* name : {"home", "config", "data", "cache", "runtime", "bin", "logs"})
             QDir(base.path()).mkdir(QLatin1String(name));
         ::chmod(QFile::encodeName(dir("runtime")).constData(), 0700);
     }
 
-    QString dir(const char* name) const { return base.path() + u'/' + QLatin1String(name); }
+    QString dir(const char* name) const
+    {
+        if (qstrcmp(name, "docs") == 0)
+            return world.documents.path();
+        return base.path() + u'/' + QLatin1String(name);
+    }
 
     // An installed Illustrator whose executable appends one block per start to logs/<version>.log.
     QByteArray addIllustrator(const QString& folder, const QString& version)
     {
-        const QByteArray bundle = apps.addIllustrator(QStringLiteral("Adobe Illustrator ") + folder, version);
+        const QByteArray bundle = world.addIllustrator(folder, version);
         const QByteArray log = QFile::encodeName(dir("logs") + u'/' + version + QStringLiteral(".log"));
         CatalogueFixtures::installScript(bundle, "Adobe Illustrator",
                                          "#!/bin/sh\n"
@@ -80,10 +86,9 @@ public:
 
     QString writeDocument(const QString& name, const QByteArray& bytes)
     {
-        QFile file(dir("docs") + u'/' + name);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
+        const QByteArray path = world.writeFile(name, bytes);
+        EXPECT_FALSE(path.isEmpty()) << qPrintable(name);
+        return QFile::decodeName(path);
     }
 
     void fakeSwVers(const QByteArray& output)
@@ -106,16 +111,15 @@ public:
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir("data"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), dir("cache"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir("runtime"));
-        env.insert(QStringLiteral("VORNAI_APPLICATIONS_DIR"), QFile::decodeName(apps.path()));
-        env.insert(QStringLiteral("VORNAI_TEST_DRIVER"), QStringLiteral("1"));
+        env.insert(QStringLiteral("VORNAI_APPLICATIONS_DIR"), QFile::decodeName(world.root.path()));
         env.insert(QStringLiteral("PATH"), dir("bin") + u':' + env.value(QStringLiteral("PATH")));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         env.remove(QStringLiteral("LANGUAGE"));
         return env;
     }
 
+    TestWorld world;
     QTemporaryDir base;
-    CatalogueFixtures::AppRoot apps;
 };
 
 // A running vornai: what it shows is read from its standard output, the user's clicks are written to
@@ -132,7 +136,7 @@ public:
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(machine.dir("docs"));
         process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(QStringLiteral(VORNAI_BINARY), arguments);
+        process.start(QStringLiteral(VORNAI_TESTABLE_BINARY), arguments);
         started = process.waitForStarted(kTimeoutMs);
     }
 
@@ -578,4 +582,17 @@ TEST(EndToEnd, APreferencesPathThatIsNoSaneFileIsToldAndLeftAlone)
             EXPECT_TRUE(S_ISFIFO(status.st_mode));
         }
     }
+}
+
+// The test driver reads commands from standard input ("throw" among them): the product must not
+// carry it. The testable binary shows the check would see it.
+TEST(ProductBinary, HoldsNoTestDriver)
+{
+    const auto mentionsDriver = [](const char* path) {
+        QFile binary(QString::fromUtf8(path));
+        EXPECT_TRUE(binary.open(QIODevice::ReadOnly)) << path;
+        return binary.readAll().contains("TestDriver");
+    };
+    EXPECT_FALSE(mentionsDriver(VORNAI_BINARY));
+    EXPECT_TRUE(mentionsDriver(VORNAI_TESTABLE_BINARY));
 }

@@ -1,4 +1,4 @@
-#include "ShellWorld.h"
+#include "support/world/TestWorld.h"
 
 #include "catalogue/IllustratorApp.h"
 #include "foundation/Localized.h"
@@ -80,7 +80,7 @@ TEST(RunDecision, EveryDocumentMeetsTheFirstRuleThatApplies)
 
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ShellWorld world;
+        TestWorld world;
         QByteArray v24, v25;
         if (!row.noneInstalled) {
             v24 = world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));

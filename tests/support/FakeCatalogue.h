@@ -21,13 +21,17 @@ public:
     QString dataDir() override { return data; }
 };
 
-// A settable list of running executables.
+// A settable list of running executables; every reading can be watched (and the list changed) by
+// onRead before it is answered.
 class FakeProcessTable : public platform::ProcessTable {
 public:
     QList<QByteArray> running;
     int calls = 0;
+    std::function<void()> onRead;
     QList<QByteArray> executables() override
     {
+        if (onRead)
+            onRead();
         ++calls;
         return running;
     }

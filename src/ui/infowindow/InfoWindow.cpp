@@ -62,9 +62,6 @@ const QColor kReferGrey(108, 108, 108);
 const QColor kSavedDownRed(255, 0, 0);
 const QColor kNotOpenableGrey(153, 153, 153);
 
-int gQuitWaitStepMs = QuitWait::kStepMs;
-int gOptionAnimationMs = 200;
-
 InfoWindow::MoreInfoOpener& moreInfoOpener()
 {
     static InfoWindow::MoreInfoOpener opener;
@@ -85,8 +82,9 @@ T* named(T* control, const char* name)
 
 } // namespace
 
-InfoWindow::InfoWindow(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), locks_(this)
+InfoWindow::InfoWindow(QWidget* parent, const InfoWindowTiming& timing)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), locks_(this),
+      timing_{qMax(0, timing.quitWaitStepMs), qMax(0, timing.optionAnimationMs)}
 {
     // Window properties: title, then size, kind and the rest.
     setWindowTitle(Localized::kNotificationWindowTitle());
@@ -442,9 +440,9 @@ void InfoWindow::ShowOption(bool show, bool smooth)
         setMinimumHeight(minimumHeight() - kOptionPanelHeight);
     }
 
-    if (smooth && gOptionAnimationMs > 0 && isVisible()) {
+    if (smooth && timing_.optionAnimationMs > 0 && isVisible()) {
         auto* animation = new QPropertyAnimation(this, "size", this);
-        animation->setDuration(gOptionAnimationMs);
+        animation->setDuration(timing_.optionAnimationMs);
         animation->setStartValue(size());
         animation->setEndValue(QSize(width(), target));
         animation->setEasingCurve(QEasingCurve::InOutQuad);
@@ -802,7 +800,7 @@ void InfoWindow::QuitApp(const FileRef& bundle, std::function<void(bool)> then)
     platform::BundleQuitter* quitter = platform::services().bundleQuitter;
     const int asked = quitter ? quitter->quitBundle(bundle.nativePath()) : 0;
     if (quitWait_.asked(asked) == QuitWait::Phase::Waiting)
-        quitTimer_->start(gQuitWaitStepMs);
+        quitTimer_->start(timing_.quitWaitStepMs);
     else
         finishQuitWait();
 }
@@ -810,7 +808,7 @@ void InfoWindow::QuitApp(const FileRef& bundle, std::function<void(bool)> then)
 void InfoWindow::quitWaitStep()
 {
     if (quitWait_.step(IllustratorApp::IsAppBooted(pendingQuit_.bundle)) == QuitWait::Phase::Waiting)
-        quitTimer_->start(gQuitWaitStepMs);
+        quitTimer_->start(timing_.quitWaitStepMs);
     else
         finishQuitWait();
 }
@@ -945,16 +943,6 @@ void InfoWindow::ShowModal()
 void InfoWindow::setMoreInfoOpener(MoreInfoOpener opener)
 {
     moreInfoOpener() = std::move(opener);
-}
-
-void InfoWindow::setQuitWaitStepMs(int ms)
-{
-    gQuitWaitStepMs = qMax(0, ms);
-}
-
-void InfoWindow::setOptionAnimationMs(int ms)
-{
-    gOptionAnimationMs = qMax(0, ms);
 }
 
 void InfoWindow::done(int result)

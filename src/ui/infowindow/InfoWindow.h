@@ -23,6 +23,13 @@ class myListBox;
 class NotificationBubble;
 class ProgressWheel;
 
+// How fast the window's own timed steps run. The defaults are the application's; a caller that has
+// no user to show them to (a test) may make them shorter.
+struct InfoWindowTiming {
+    int quitWaitStepMs = QuitWait::kStepMs;  // between two looks at a version asked to quit
+    int optionAnimationMs = 200;             // opening or closing the options panel; 0 resizes at once
+};
+
 // The modal window that shows one document the application did not open by itself: its versions,
 // the notification bubble and the installed versions allowed to open it. The shell makes one per
 // document: construct (the layout is built and the opening work runs), set theFileClass and
@@ -36,7 +43,7 @@ class InfoWindow : public QDialog {
     Q_OBJECT
 
 public:
-    explicit InfoWindow(QWidget* parent = nullptr);
+    explicit InfoWindow(QWidget* parent = nullptr, const InfoWindowTiming& timing = {});
     ~InfoWindow() override;
 
     FileClassPtr theFileClass;     // the document shown; the more-info sheet may replace it
@@ -69,11 +76,6 @@ public:
     bool isWaitingForQuit() const;
     // True while the options panel opens or closes with an animation.
     bool isAnimatingOption() const;
-
-    // Test hooks: the step of the wait for a quitting version (500 ms) and the length of the
-    // options panel's animation (200 ms; 0 resizes at once).
-    static void setQuitWaitStepMs(int ms);
-    static void setOptionAnimationMs(int ms);
 
     // However the window closes, its width is stored and its bubble goes. reject() is Cancel (Escape,
     // a close by the window manager), held off while a version is being quit.
@@ -166,6 +168,7 @@ private:
         std::function<void(bool)> then;
     };
     QTimer* quitTimer_ = nullptr;
+    InfoWindowTiming timing_;
     QuitWait quitWait_;
     PendingQuit pendingQuit_;
     bool waiting_ = false;

@@ -6,15 +6,14 @@
 
 class QSocketNotifier;
 
-// For the end-to-end tests only, and only when VORNAI_TEST_DRIVER is set: every window that is
-// shown is described on standard output as one line "window {json}", and lines read from standard
-// input act on the front window the way a user would ("click NAME", "select ROW", "trigger ITEM",
-// "grab WINDOW FILE", "throw TEXT", "dump"). Without the variable nothing of this exists.
+// The end-to-end tests' hands and eyes inside vornai-testable (never in the product): every window
+// that is shown is described on standard output as one line "window {json}", and lines read from
+// standard input act on the front window the way a user would ("click NAME", "select ROW",
+// "trigger ITEM", "grab WINDOW FILE", "throw TEXT", "dump").
 class TestDriver : public QObject {
     Q_OBJECT
 
 public:
-    static bool enabledByEnvironment();
     explicit TestDriver(QObject* parent = nullptr);
 
     // One window as a line of JSON.

@@ -1,4 +1,4 @@
-#include "shell/TestDriver.h"
+#include "TestDriver.h"
 
 #include "shell/MainMenuBar.h"
 #include "ui/infowindow/InfoWindow.h"
@@ -35,11 +35,6 @@ QString plainText(QString text)
 }
 
 } // namespace
-
-bool TestDriver::enabledByEnvironment()
-{
-    return !qEnvironmentVariableIsEmpty("VORNAI_TEST_DRIVER");
-}
 
 TestDriver::TestDriver(QObject* parent) : QObject(parent)
 {
