@@ -310,25 +310,41 @@ QByteArray installScript(const QByteArray& bundlePath, const QByteArray& name, c
     return exe;
 }
 
-std::unique_ptr<RunningProcess> RunningProcess::start(const QByteArray& exe, const QList<QByteArray>& args)
+namespace {
+
+// The program's path followed by its arguments, as exec wants them; the bytes stay in all.
+QList<char*> argumentVector(QList<QByteArray>& all)
 {
-    QList<QByteArray> all{exe};
-    all += args;
     QList<char*> argv;
     for (QByteArray& arg : all)
         argv.append(arg.data());
     argv.append(nullptr);
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, exe.constData(), nullptr, nullptr, argv.data(), environ) != 0)
-        return nullptr;
-    std::unique_ptr<RunningProcess> process(new RunningProcess(pid));
-    // posix_spawn returns once the exec is under way; wait until /proc shows the new image.
+    return argv;
+}
+
+// The exec is under way once fork or spawn returned; waits until /proc shows the new image.
+void waitForImage(pid_t pid, const QByteArray& exe)
+{
     const QByteArray wanted = canonical(exe);
     const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
     QElapsedTimer timer;
     timer.start();
     while (readLink(link) != wanted && timer.elapsed() < 5000)
         QThread::msleep(5);
+}
+
+} // namespace
+
+std::unique_ptr<RunningProcess> RunningProcess::start(const QByteArray& exe, const QList<QByteArray>& args)
+{
+    QList<QByteArray> all{exe};
+    all += args;
+    QList<char*> argv = argumentVector(all);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, exe.constData(), nullptr, nullptr, argv.data(), environ) != 0)
+        return nullptr;
+    std::unique_ptr<RunningProcess> process(new RunningProcess(pid));
+    waitForImage(pid, exe);
     return process;
 }
 
@@ -337,10 +353,7 @@ std::unique_ptr<RunningProcess> RunningProcess::startAs(const QByteArray& exe, u
 {
     QList<QByteArray> all{exe};
     all += args;
-    QList<char*> argv;
-    for (QByteArray& arg : all)
-        argv.append(arg.data());
-    argv.append(nullptr);
+    QList<char*> argv = argumentVector(all);
     const int program = ::open(exe.constData(), O_RDONLY | O_CLOEXEC);
     if (program < 0)
         return nullptr;
@@ -354,12 +367,7 @@ std::unique_ptr<RunningProcess> RunningProcess::startAs(const QByteArray& exe, u
     if (pid < 0)
         return nullptr;
     std::unique_ptr<RunningProcess> process(new RunningProcess(pid));
-    const QByteArray wanted = canonical(exe);
-    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
-    QElapsedTimer timer;
-    timer.start();
-    while (readLink(link) != wanted && timer.elapsed() < 5000)
-        QThread::msleep(5);
+    waitForImage(pid, exe);
     return process;
 }
 
