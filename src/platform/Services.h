@@ -13,6 +13,8 @@ class ProcessTable;
 class Launcher;
 class BundleQuitter;
 class IconLoader;
+class DocumentSource;
+class SavePanel;
 
 // The operating-system services, chosen once in main() and replaced by fakes in tests.
 // Nothing here is owned: whoever installs a service keeps it alive while it is installed.
@@ -28,6 +30,10 @@ struct Services {
     Launcher* launcher = nullptr;
     BundleQuitter* bundleQuitter = nullptr;
     IconLoader* icons = nullptr;
+    // Where a re-detection reads its document. An analysis takes it when it starts and keeps it to
+    // its end, so the source must outlive every analysis that was started with it.
+    DocumentSource* documents = nullptr;
+    SavePanel* savePanel = nullptr;
 };
 
 Services& services();

@@ -1,6 +1,7 @@
 #include "SheetFixtures.h"
 #include "SheetTestSupport.h"
 
+#include "platform/linux/FileDialogSavePanel.h"
 #include "ui/moreinfo/SettingButton.h"
 
 #include <QAction>
@@ -55,6 +56,12 @@ private:
     __user_cap_data_struct saved_[2]{};
     bool active_ = false;
     bool dropped_ = false;
+};
+
+// The system's own save panel, the toolkit's file dialog, for the life of the object.
+struct DialogSavePanel {
+    platform::FileDialogSavePanel panel;
+    platform::ScopedServices installed = replacedServices([this](platform::Services& set) { set.savePanel = &panel; });
 };
 
 class ExportTest : public SheetTestBase {
@@ -206,17 +213,15 @@ TEST_F(ExportTest, ExportWritesTheTextNextToTheDocumentUnderAChosenHostileName)
 {
     MoreInfoSheet* sheet = sheetFor(QStringLiteral("poster.ai"));
     ASSERT_NE(sheet, nullptr);
-    QString proposedName;
-    QString proposedFolder;
     const QString target = dir.filePath(QStringLiteral("a b \"$(touch pwned)\" `touch pwned2`; touch pwned3 'x'\\.txt"));
-    MoreInfoSheet::setSaveChooser([&](const QString& name, const QString& folder) {
-        proposedName = name;
-        proposedFolder = folder;
-        return target;
-    });
+    services.savePanel.answer = target;
     choose(sheet, 1);
-    EXPECT_EQ(proposedName, QStringLiteral("poster.ai_FileInfo.txt"));
-    EXPECT_EQ(QDir(proposedFolder), QDir(dir.path()));
+    ASSERT_EQ(services.savePanel.requests.size(), 1);
+    const platform::SaveRequest& asked = services.savePanel.requests.first();
+    EXPECT_EQ(asked.suggestedName, QStringLiteral("poster.ai_FileInfo.txt"));
+    EXPECT_EQ(QDir(asked.startFolder), QDir(dir.path()));
+    EXPECT_EQ(asked.typeFilters, (QStringList{QStringLiteral("Text (*.txt *.TXT)"), QStringLiteral("All files (*)")}));
+    EXPECT_EQ(asked.defaultSuffix, QStringLiteral("txt"));
     EXPECT_EQ(readAll(target), sheet->listText().toUtf8());
     for (const char* name : {"pwned", "pwned2", "pwned3"}) {
         EXPECT_FALSE(QFile::exists(dir.filePath(QLatin1String(name))));
@@ -242,16 +247,11 @@ TEST_F(ExportTest, ProposesTheDefaultPlaceWhenTheDocumentsFolderIsGone)
     MoreInfoSheet* sheet = sheetFor(QStringLiteral("poster.ai"));
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(QDir(dir.path()).removeRecursively());
-    QString proposedName = QStringLiteral("unset");
-    QString proposedFolder = QStringLiteral("unset");
-    MoreInfoSheet::setSaveChooser([&](const QString& name, const QString& folder) {
-        proposedName = name;
-        proposedFolder = folder;
-        return QString();  // cancelled
-    });
+    services.savePanel.answer.clear();  // cancelled
     choose(sheet, 1);
-    EXPECT_EQ(proposedName, QStringLiteral("poster.ai_FileInfo.txt"));
-    EXPECT_TRUE(proposedFolder.isEmpty());
+    ASSERT_EQ(services.savePanel.requests.size(), 1);
+    EXPECT_EQ(services.savePanel.requests.first().suggestedName, QStringLiteral("poster.ai_FileInfo.txt"));
+    EXPECT_TRUE(services.savePanel.requests.first().startFolder.isEmpty());
     EXPECT_TRUE(services.alerts.alerts.isEmpty()) << "cancelling says nothing";
 }
 
@@ -264,7 +264,7 @@ TEST_F(ExportTest, AFailedWriteShowsAnAlertAndLeavesNoFile)
     const QString notAFolder = dir.filePath(QStringLiteral("plain"));
     { QFile f(notAFolder); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("x"); }
     const QString target = notAFolder + QStringLiteral("/list.txt");
-    MoreInfoSheet::setSaveChooser([&](const QString&, const QString&) { return target; });
+    services.savePanel.answer = target;
     choose(sheet, 1);
     ASSERT_EQ(services.alerts.alerts.size(), 1);
     EXPECT_EQ(services.alerts.alerts.first().icon, platform::AlertIcon::Caution);
@@ -285,7 +285,7 @@ TEST_F(ExportTest, AWritableFileInAFolderThatCannotBeWrittenIsReplaced)
     const QString target = folder + QStringLiteral("/list.txt");
     { QFile old(target); ASSERT_TRUE(old.open(QIODevice::WriteOnly)); old.write(QByteArray(5000, 'o')); }
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup));
-    MoreInfoSheet::setSaveChooser([&](const QString&, const QString&) { return target; });
+    services.savePanel.answer = target;
     {
         PermissionsObeyed obeyed;
         if (!obeyed.active()) {
@@ -311,7 +311,7 @@ TEST_F(ExportTest, TheDocumentItselfIsNeverWrittenOver)
     ASSERT_TRUE(QFile::link(document, link));
     for (const QString& chosen : {document, link}) {
         services.alerts.alerts.clear();
-        MoreInfoSheet::setSaveChooser([&](const QString&, const QString&) { return chosen; });
+        services.savePanel.answer = chosen;
         choose(sheet, 1);
         EXPECT_EQ(readAll(document), QByteArray("%!PS-Adobe-3.0\n")) << chosen.toStdString();
         EXPECT_EQ(services.alerts.alerts.size(), 1) << chosen.toStdString();
@@ -327,13 +327,14 @@ TEST_F(ExportTest, CopyPutsTheSameBytesOnTheClipboard)
     EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8(), sheet->listText().toUtf8());
 
     const QString target = dir.filePath(QStringLiteral("copy.txt"));
-    MoreInfoSheet::setSaveChooser([&](const QString&, const QString&) { return target; });
+    services.savePanel.answer = target;
     choose(sheet, 1);
     EXPECT_EQ(readAll(target), QGuiApplication::clipboard()->text().toUtf8());
 }
 
 TEST_F(ExportTest, TheSaveDialogStartsNextToTheDocumentWithTheProposedName)
 {
+    const DialogSavePanel dialogs;
     MoreInfoSheet* sheet = sheetFor(QStringLiteral("poster.ai"));
     ASSERT_NE(sheet, nullptr);
     const QString target = dir.filePath(QStringLiteral("chosen.txt"));
@@ -369,6 +370,7 @@ TEST_F(ExportTest, InJapaneseTheSaveDialogItsFiltersAndItsOverwriteQuestionAreJa
             LocalizedCatalogue::installToolkitTranslations();
         }
     } backToEnglish;
+    const DialogSavePanel dialogs;
 
     MoreInfoSheet* sheet = sheetFor(QStringLiteral("poster.ai"));
     ASSERT_NE(sheet, nullptr);

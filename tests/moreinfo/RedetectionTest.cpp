@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -416,8 +417,14 @@ TEST_F(RedetectionTest, TheTintMovesOnScreenWithTheDetectedRecord)
     }
 }
 
-// The reads of every re-detection held back ("try again") until released, for as long as it takes.
+// The reads of every re-detection held back until released, for as long as it takes: the document's
+// real bytes, but while held mostly "try again" and one byte now and then, so that the analysis sees
+// it neither end nor stall.
 struct HeldReads : platform::DocumentSource {
+    // A held reader answers one byte after this many "try again": well inside the analysis's stall
+    // bound, while a short document takes many seconds to come through.
+    static constexpr int kRetriesPerByte = 8;
+
     std::atomic<bool> released{false};
     std::atomic<int> attempts{0};
 
@@ -429,13 +436,17 @@ struct HeldReads : platform::DocumentSource {
         platform::ReadOutcome read(char* into, qint64 size) override
         {
             ++held.attempts;
-            if (!held.released)
+            if (held.released)
+                return document->read(into, size);
+            if (++retriesSinceByte < kRetriesPerByte)
                 return {0, EAGAIN};
-            return document->read(into, size);
+            retriesSinceByte = 0;
+            return document->read(into, 1);
         }
         platform::ReadOutcome length() override { return document->length(); }
         HeldReads& held;
         std::unique_ptr<platform::DocumentReader> document;
+        int retriesSinceByte = 0;
     };
 
     platform::OpenedDocument open(const QByteArray& path) override
@@ -448,19 +459,11 @@ struct HeldReads : platform::DocumentSource {
     QByteArray documentPath(const QByteArray& path) override { return platform::systemDocuments().documentPath(path); }
 };
 
-std::shared_ptr<HeldReads> holdReads()
+// Every re-detection started during the life of the object reads through held.
+platform::ScopedServices readThrough(HeldReads& held)
 {
-    auto held = std::make_shared<HeldReads>();
-    MoreInfoSheet::setScanConfigHook([held](FileInfo::ScanConfig& config) {
-        config.stallMs = 24 * 3600 * 1000;
-        config.documents = held;
-    });
-    return held;
+    return replacedServices([&held](platform::Services& set) { set.documents = &held; });
 }
-
-struct HookReset {
-    ~HookReset() { MoreInfoSheet::setScanConfigHook(nullptr); }
-};
 
 TEST_F(RedetectionTest, TheSheetKeepsAnsweringWhileTheAnalysisWaitsForItsDocument)
 {
@@ -470,14 +473,14 @@ TEST_F(RedetectionTest, TheSheetKeepsAnsweringWhileTheAnalysisWaitsForItsDocumen
         GTEST_SKIP() << "the file system takes no user attributes";
     MoreInfoSheet* sheet = showSheetFor(FileInfo::GetInfoMinimum(file, true));
     ASSERT_NE(sheet, nullptr);
-    const HookReset reset;
-    const std::shared_ptr<HeldReads> held = holdReads();
+    HeldReads held;
+    const platform::ScopedServices holding = readThrough(held);
     myListBox* l = list(sheet);
 
     QTest::mouseClick(button(sheet, "DetectButton"), Qt::LeftButton);
     // The resource fork's two steps end before the first read: their times are shown while the
     // analysis still waits.
-    ASSERT_TRUE(waitUntil([&] { return held->attempts > 0 && !l->cell(5, 2).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return held.attempts > 0 && !l->cell(5, 2).isEmpty(); }));
     EXPECT_FALSE(l->cell(4, 2).isEmpty());
     EXPECT_TRUE(l->cell(6, 2).isEmpty());
     EXPECT_TRUE(sheet->isDetecting());
@@ -494,7 +497,7 @@ TEST_F(RedetectionTest, TheSheetKeepsAnsweringWhileTheAnalysisWaitsForItsDocumen
     const QImage first = shownOnScreen(sheet).copy(area);
     EXPECT_TRUE(waitUntil([&] { return shownOnScreen(sheet).copy(area) != first; }));
 
-    held->released = true;
+    held.released = true;
     ASSERT_TRUE(waitUntil([sheet] { return !sheet->isDetecting(); }));
     EXPECT_EQ(l->cell(6, 1), QStringLiteral("Adobe Illustrator 24.1 (Macintosh)"));
     EXPECT_FALSE(l->cell(6, 2).isEmpty());
@@ -512,19 +515,36 @@ TEST_F(RedetectionTest, AWindowThatGoesDuringADetectionStopsIt)
     const FileRef file = SheetFixtures::writeDocument(dir, QStringLiteral("drawing.ai"), kAiBody);
     MoreInfoSheet* sheet = showSheetFor(FileInfo::GetInfoMinimum(file, true));
     ASSERT_NE(sheet, nullptr);
-    const HookReset reset;
-    const std::shared_ptr<HeldReads> held = holdReads();
+    HeldReads held;
+    const platform::ScopedServices holding = readThrough(held);
     QTest::mouseClick(button(sheet, "DetectButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return held->attempts > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return held.attempts > 0; }));
     ASSERT_EQ(MoreInfoSheet::runningDetections(), 1);
 
     QPointer<MoreInfoSheet> gone(sheet);
     window.reset();
     EXPECT_TRUE(gone.isNull());
     EXPECT_EQ(MoreInfoSheet::runningDetections(), 0) << "the analysis ended with its sheet";
-    const int attempts = held->attempts;
+    const int attempts = held.attempts;
     QTest::qWait(50);
-    EXPECT_EQ(held->attempts, attempts) << "nothing reads any more";
+    EXPECT_EQ(held.attempts, attempts) << "nothing reads any more";
+}
+
+// Without a document source nothing runs: the program is told at once, and the sheet is not left
+// waiting for an analysis that never started.
+TEST_F(RedetectionTest, WithoutADocumentSourceNoDetectionStarts)
+{
+    QTemporaryDir dir;
+    const FileRef file = SheetFixtures::writeDocument(dir, QStringLiteral("drawing.ai"), kAiBody);
+    MoreInfoSheet* sheet = showSheetFor(FileInfo::GetInfoMinimum(file, true));
+    ASSERT_NE(sheet, nullptr);
+    const platform::ScopedServices none = replacedServices([](platform::Services& set) { set.documents = nullptr; });
+    EXPECT_THROW(sheet->GetInfo(file, true), std::logic_error);
+    EXPECT_FALSE(sheet->isDetecting());
+    EXPECT_EQ(MoreInfoSheet::runningDetections(), 0);
+    EXPECT_FALSE(sheet->ProgressWheel1()->isVisible());
+    EXPECT_TRUE(button(sheet, "DetectButton")->isEnabled());
+    EXPECT_TRUE(button(sheet, "PushButton1")->isEnabled());
 }
 
 TEST_F(RedetectionTest, ScreenshotsAfterADetection)

@@ -37,15 +37,10 @@ inline void flushDeletes()
 // installed.
 class SheetTestBase : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        MoreInfoSheet::installOpener();
-        MoreInfoSheet::setSaveChooser(nullptr);
-    }
+    void SetUp() override { MoreInfoSheet::installOpener(); }
 
     void TearDown() override
     {
-        MoreInfoSheet::setSaveChooser(nullptr);
         if (window) {
             if (MoreInfoSheet* sheet = currentSheet())
                 sheet->done(0);

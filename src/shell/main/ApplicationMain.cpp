@@ -5,7 +5,9 @@
 #include "foundation/FileRef.h"
 #include "foundation/Globals.h"
 #include "foundation/Localized.h"
+#include "platform/DocumentSource.h"
 #include "platform/Services.h"
+#include "platform/linux/FileDialogSavePanel.h"
 #include "platform/linux/FileIconLoader.h"
 #include "platform/linux/LinuxCatalogue.h"
 #include "platform/linux/LinuxQuitSignals.h"
@@ -52,9 +54,12 @@ int applicationMain(int argc, char** argv, const ApplicationAttachment& attach)
     // The operating-system services.
     platform::LinuxServices linuxServices;
     platform::FileIconLoader iconLoader;
+    platform::FileDialogSavePanel savePanel;
     platform::Services set;
     linuxServices.install(set);
     set.icons = &iconLoader;
+    set.savePanel = &savePanel;
+    set.documents = &platform::systemDocuments();
     platform::ScopedServices installed(set);
     platform::LinuxCatalogueServices catalogueServices;
     catalogueServices.install();

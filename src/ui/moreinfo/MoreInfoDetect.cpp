@@ -7,6 +7,7 @@
 #include "foundation/MyGlobal.h"
 #include "foundation/forPlefs.h"
 #include "platform/AlertSink.h"
+#include "platform/DocumentSource.h"
 #include "platform/Services.h"
 #include "ui/moreinfo/MoreInfoSheet.h"
 #include "ui/moreinfo/MoreInfoUi.h"
@@ -21,15 +22,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <stdexcept>
 
 namespace {
-
-std::function<void(FileInfo::ScanConfig&)>& scanConfigHook()
-{
-    static std::function<void(FileInfo::ScanConfig&)> hook;
-    return hook;
-}
 
 std::atomic<int> gRunning{0};
 
@@ -78,11 +75,6 @@ private:
 };
 
 } // namespace
-
-void MoreInfoSheet::setScanConfigHook(std::function<void(FileInfo::ScanConfig&)> hook)
-{
-    scanConfigHook() = std::move(hook);
-}
 
 int MoreInfoSheet::runningDetections()
 {
@@ -141,14 +133,21 @@ void MoreInfoSheet::GetInfo(const FileRef& file, bool limitReadSize)
 {
     if (detection_)
         return;
+    platform::DocumentSource* documents = platform::services().documents;
+    if (!documents) {
+        progressWheel1_->hide();
+        setDetecting(false);
+        throw std::logic_error("no document source is installed");
+    }
     detectionClock_.start();
     setDetecting(true);
 
-    // Everything the analysis reads of the preferences and the sheet is taken here, on the GUI thread.
+    // Everything the analysis reads of the services, the preferences and the sheet is taken here, on
+    // the GUI thread: the worker never looks at a global that may be swapped meanwhile.
     FileInfo::ScanConfig config = FileInfo::ScanConfig::standard();
     config.limitSizeMB = forPlefs::clampedLimitSizeMB();
-    if (scanConfigHook())
-        scanConfigHook()(config);
+    // Not owned: whoever installed the source keeps it alive.
+    config.documents = std::shared_ptr<platform::DocumentSource>(std::shared_ptr<void>(), documents);
     FileInfo::AnalysisOptions options;
     options.limitReadSize = limitReadSize;
     options.reDetection = true;

@@ -5,6 +5,7 @@
 #include "platform/AlertSink.h"
 #include "platform/ExtendedAttributes.h"
 #include "platform/FileSystem.h"
+#include "platform/SavePanel.h"
 #include "platform/Services.h"
 #include "ui/moreinfo/MoreInfoSheet.h"
 #include "ui/moreinfo/SettingButton.h"
@@ -12,7 +13,6 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -21,18 +21,13 @@
 #include <QSaveFile>
 #include <QPointer>
 
+#include <stdexcept>
 
 namespace {
 
 // The encoding mark text editors read: the character set's name and its Core Foundation number.
 constexpr char kEncodingAttribute[] = "com.apple.TextEncoding";
 constexpr char kEncodingValue[] = "utf-8;134217984";
-
-MoreInfoSheet::SaveChooser& saveChooser()
-{
-    static MoreInfoSheet::SaveChooser chooser;
-    return chooser;
-}
 
 void showExportAlert(const QString& message, const QString& explanation, QWidget* parent)
 {
@@ -51,11 +46,6 @@ void showExportAlert(const QString& message, const QString& explanation, QWidget
 }
 
 } // namespace
-
-void MoreInfoSheet::setSaveChooser(SaveChooser chooser)
-{
-    saveChooser() = std::move(chooser);
-}
 
 void MoreInfoSheet::SettingButton1_Action(int, int)
 {
@@ -93,27 +83,16 @@ QString MoreInfoSheet::getListText() const
 
 QString MoreInfoSheet::ShowSavePanel(const QString& name, const FileRef& folder)
 {
-    const QString start = (!folder.isNull() && folder.isDirectory()) ? folder.path() : QString();
-    if (saveChooser())
-        return saveChooser()(name, start);
-
-    // Application-modal, not attached to the sheet.
-    QFileDialog dialog(nullptr);
-    dialog.setObjectName(QStringLiteral("ExportSaveDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setNameFilters({LocalizedMI::kSaveFilter_Text() + QStringLiteral(" (*.txt *.TXT)"),
-                           LocalizedMI::kSaveFilter_AllFiles() + QStringLiteral(" (*)")});
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    if (!start.isEmpty())
-        dialog.setDirectory(start);
-    dialog.selectFile(name);
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
-    const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? QString() : files.first();
+    platform::SavePanel* panel = platform::services().savePanel;
+    if (!panel)
+        throw std::logic_error("no save panel is installed");
+    platform::SaveRequest request;
+    request.suggestedName = name;
+    request.startFolder = (!folder.isNull() && folder.isDirectory()) ? folder.path() : QString();
+    request.typeFilters = {LocalizedMI::kSaveFilter_Text() + QStringLiteral(" (*.txt *.TXT)"),
+                           LocalizedMI::kSaveFilter_AllFiles() + QStringLiteral(" (*)")};
+    request.defaultSuffix = QStringLiteral("txt");
+    return panel->chooseSavePath(request);
 }
 
 void MoreInfoSheet::ExportList()

@@ -9,13 +9,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <thread>
-
-namespace FileInfo {
-struct ScanConfig;
-}
 
 class InfoWindow;
 class myListBox;
@@ -61,8 +56,9 @@ public:
     void ResetDisplay();
     // Shows a record (none: a re-detection that found no usable file).
     void DisplayInfo(const FileClassPtr& record);
-    // Starts the analysis of file off the GUI thread; each step's time goes into the list's third
-    // column as the step ends, and the record is shown when the analysis ends.
+    // Starts the analysis of file off the GUI thread, read through the installed document source;
+    // each step's time goes into the list's third column as the step ends, and the record is shown
+    // when the analysis ends. Throws std::logic_error when no document source is installed.
     void GetInfo(const FileRef& file, bool limitReadSize);
 
     // The rows of the evidence list, by their fixed index.
@@ -96,15 +92,8 @@ public:
     // True from a detect click until the re-detection has been displayed.
     bool isDetecting() const { return detecting_; }
 
-    // Adjusts the reader settings of every re-detection (tests: a slowed or stalled reader).
-    static void setScanConfigHook(std::function<void(FileInfo::ScanConfig&)> hook);
     // Analyses of re-detections whose thread has not ended yet, over all sheets.
     static int runningDetections();
-
-    // The save dialog, replaceable for tests: (suggested name, start folder or empty) -> the chosen
-    // path, empty when cancelled. The default is a file dialog attached to nothing.
-    using SaveChooser = std::function<QString(const QString& suggestedName, const QString& startFolder)>;
-    static void setSaveChooser(SaveChooser chooser);
 
     // The text of the export and of the copy (also for tests).
     QString listText() const { return getListText(); }

@@ -2,6 +2,7 @@
 
 #include "catalogue/IllustratorApp.h"
 #include "catalogue/PhotoshopApp.h"
+#include "platform/DocumentSource.h"
 #include "ui/widgets/myListBox.h"
 
 #include <QApplication>
@@ -64,7 +65,10 @@ TestWorld::TestWorld(const QString& language)
     catalogue.paths.root = root.path();
     catalogue.paths.data = documents.filePath(QStringLiteral("data"));
     catalogue.icons.icon = applicationIcon();
-    installed_ = std::make_unique<platform::ScopedServices>(catalogue.fill(fakes.services()));
+    platform::Services set = catalogue.fill(fakes.services());
+    set.savePanel = &savePanel;
+    set.documents = &platform::systemDocuments();
+    installed_ = std::make_unique<platform::ScopedServices>(set);
 }
 
 TestWorld::~TestWorld()
@@ -162,6 +166,13 @@ std::unique_ptr<InfoWindow> TestWorld::open(const FileClassPtr& record, bool sho
     if (show)
         window->show();
     return window;
+}
+
+platform::ScopedServices replacedServices(const std::function<void(platform::Services&)>& replace)
+{
+    platform::Services set = platform::services();
+    replace(set);
+    return platform::ScopedServices(set);
 }
 
 myListBox* listOf(QWidget* window)

@@ -1,6 +1,7 @@
 #pragma once
 
-// The one world every window, shell and end-to-end test stands on: the platform fakes installed,
+// The one world every window, shell and end-to-end test stands on: the platform fakes installed
+// (a save panel that answers as told; the analysis reads the real files the tests write),
 // the catalogue's fakes over a temporary applications root, a folder for documents (and the
 // per-user data folder inside it), and the program's module-level state (preferences, both
 // catalogues, the language, the more-info opener) as at program start, in the language asked
@@ -15,6 +16,8 @@
 #include "catalogue/PhotoshopApp.h"
 #include "foundation/Localized.h"
 #include "foundation/forPlefs.h"
+#include "platform/SavePanel.h"
+#include "platform/Services.h"
 #include "ui/infowindow/InfoWindow.h"
 
 #include <QByteArray>
@@ -29,6 +32,19 @@
 
 class myListBox;
 
+// Records every request and answers with `answer` (empty: the user cancels).
+class FakeSavePanel : public platform::SavePanel {
+public:
+    QString chooseSavePath(const platform::SaveRequest& request) override
+    {
+        requests.append(request);
+        return answer;
+    }
+
+    QList<platform::SaveRequest> requests;
+    QString answer;
+};
+
 class TestWorld {
 public:
     explicit TestWorld(const QString& language = QStringLiteral("en"));
@@ -42,6 +58,7 @@ public:
     // Paths, running processes (the quitter stops them), launcher, quitter, icons (a small
     // application icon for every file).
     FakeCatalogue catalogue;
+    FakeSavePanel savePanel;
     CatalogueFixtures::AppRoot root;
     QTemporaryDir documents;
 
@@ -92,6 +109,10 @@ T* control(QWidget* window, const char* name)
 {
     return window->findChild<T*>(QLatin1String(name));
 }
+
+// The services installed now with some slots replaced, for the life of the result (a real panel, a
+// slowed document source, ...).
+platform::ScopedServices replacedServices(const std::function<void(platform::Services&)>& replace);
 
 myListBox* listOf(QWidget* window);
 // Folder, version and status of every row.
