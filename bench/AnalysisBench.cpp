@@ -27,7 +27,7 @@ namespace {
 struct Document {
     const char* name;
     qint64 size;
-    qint64 evidenceAt;  // -1: none
+    qint64 evidenceAt; // -1: none
 };
 
 constexpr qint64 MB = 1'000'000;
@@ -174,7 +174,8 @@ int main(int argc, char** argv)
             continue;
         for (const bool limit : {true, false}) {
             const std::string name = std::string(doc.name) + (limit ? "/limit" : "/nolimit");
-            benchmark::RegisterBenchmark(name.c_str(), [path, limit](benchmark::State& state) { analyse(state, path, limit); })
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [path, limit](benchmark::State& state) { analyse(state, path, limit); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }

@@ -16,7 +16,9 @@ constexpr qint64 kMaxRead = qint64(1) << 30;
 } // namespace
 
 BlockReader::BlockReader(const FileRef& file, const ScanConfig& config, ScanStats& stats)
-    : file_(file), config_(config), stats_(stats)
+    : file_(file),
+      config_(config),
+      stats_(stats)
 {
 }
 
@@ -88,7 +90,7 @@ bool BlockReader::next(qint64 want, Block& block)
             continue;
         }
         if (outcome.count < 0 || outcome.count > ask)
-            fail(EIO);  // a reader that answers more than it was asked is broken
+            fail(EIO); // a reader that answers more than it was asked is broken
         retries = 0;
         if (outcome.count == 0)
             break;

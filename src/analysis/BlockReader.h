@@ -39,8 +39,8 @@ private:
     const ScanConfig& config_;
     ScanStats& stats_;
     std::unique_ptr<platform::DocumentReader> reader_;
-    std::vector<char> buffer_;  // carry, fresh bytes, padding
-    qint64 held_ = 0;           // bytes of the last block at the buffer's start
+    std::vector<char> buffer_; // carry, fresh bytes, padding
+    qint64 held_ = 0;          // bytes of the last block at the buffer's start
     qint64 position_ = 0;
 };
 

@@ -23,9 +23,9 @@ QString caption(int row, const QString& language = QString());
 QList<Row> rows(const FileClass* record, const QString& language = QString());
 
 enum class Tone {
-    Normal,       // the label keeps its colour
-    ReferToList,  // "Refer to the List": only the list can explain the version (grey)
-    SavedDown,    // the saved version of a document that was saved down (red)
+    Normal,      // the label keeps its colour
+    ReferToList, // "Refer to the List": only the list can explain the version (grey)
+    SavedDown,   // the saved version of a document that was saved down (red)
 };
 
 struct VersionLabel {

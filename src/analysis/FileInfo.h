@@ -88,8 +88,8 @@ QByteArray RegExMatchStr(const QByteArray& source, const QByteArray& pattern);
 // the document on its own; the analysis shares one reader between all of them (ScanSession.h).
 // Every one of them throws ReadError when the document cannot be read.
 
-QString FileKind_binaly(const FileRef& file, qint64 n);                  // "EPS", "Ai" or empty
-std::array<QString, 2> BothVersion_binary(const FileRef& file, qint64 n);  // AI8_CreatorVersion, Creator
+QString FileKind_binaly(const FileRef& file, qint64 n);                   // "EPS", "Ai" or empty
+std::array<QString, 2> BothVersion_binary(const FileRef& file, qint64 n); // AI8_CreatorVersion, Creator
 QString Creator2_binary(const FileRef& file, qint64 n);
 QString CreatorTool_binaly(const FileRef& file, qint64 n);
 
@@ -101,8 +101,8 @@ QString GetCreatorTool(const FileRef& file, bool limitReadSize);
 // ---- Resource fork and XMP toolkit -----------------------------------------------------------
 
 struct ForkVersions {
-    QString saved;    // the version that saved the document last (the pair's left member)
-    QString created;  // the version that created it (the right member)
+    QString saved;   // the version that saved the document last (the pair's left member)
+    QString created; // the version that created it (the right member)
 };
 
 // The two versions that the document's resource fork carries, or nothing. The fork is read from
@@ -128,11 +128,11 @@ QString GetFileKind(FileClass& record);
 // shows their value.
 enum class Step {
     Kind = 1,
-    ResourceForkCreated = 4,  // reading the resource fork and storing its created version
-    ResourceForkSaved = 5,    // storing its saved version
+    ResourceForkCreated = 4, // reading the resource fork and storing its created version
+    ResourceForkSaved = 5,   // storing its saved version
     CreatorTool = 6,
-    AI8CreatorVersion = 7,    // scanning for both PostScript comments and storing the first
-    Creator1 = 8,             // storing the second
+    AI8CreatorVersion = 7, // scanning for both PostScript comments and storing the first
+    Creator1 = 8,          // storing the second
     Creator2 = 9,
 };
 
@@ -160,11 +160,11 @@ struct AnalysisOptions {
     bool reDetection = false;
     bool minimumOnly = true;
     StepObserver* observer = nullptr;
-    const ScanConfig* config = nullptr;  // none: the real ladder sizes and the system's documents
-    platform::ExtendedAttributes* attributes = nullptr;  // where the resource fork is read; none: the system's
+    const ScanConfig* config = nullptr;                 // none: the real ladder sizes and the system's documents
+    platform::ExtendedAttributes* attributes = nullptr; // where the resource fork is read; none: the system's
     // Set from another thread to stop the analysis between reads (it then throws Cancelled).
     const std::atomic<bool>* cancelled = nullptr;
-    ScanStats* stats = nullptr;          // filled when given
+    ScanStats* stats = nullptr; // filled when given
 };
 
 // The analysis of one document: a new record, or none for a missing file, a dangling link, a

@@ -83,8 +83,8 @@ std::array<QString, 2> GetBothVersion(ScanSession& session, bool limitReadSize)
 QString GetCreator2(ScanSession& session, bool limitReadSize)
 {
     qint64 last = 0;
-    const QByteArray answer =
-        evidenceLadder(session, limitReadSize, [&session](qint64 n) { return session.creator2(n); }, &last);
+    const QByteArray answer = evidenceLadder(
+        session, limitReadSize, [&session](qint64 n) { return session.creator2(n); }, &last);
     if (!answer.isEmpty())
         return text(answer);
     if (!limitReadSize)
@@ -92,12 +92,11 @@ QString GetCreator2(ScanSession& session, bool limitReadSize)
     return session.length() > last ? MyGlobal::kNotDetected() : QString();
 }
 
-QString GetCreatorTool(ScanSession& session, bool limitReadSize,
-                       const std::function<QString(const FileRef&)>& toolkit)
+QString GetCreatorTool(ScanSession& session, bool limitReadSize, const std::function<QString(const FileRef&)>& toolkit)
 {
     qint64 last = 0;
-    const QByteArray answer =
-        evidenceLadder(session, limitReadSize, [&session](qint64 n) { return session.creatorTool(n); }, &last);
+    const QByteArray answer = evidenceLadder(
+        session, limitReadSize, [&session](qint64 n) { return session.creatorTool(n); }, &last);
     if (!answer.isEmpty())
         return text(answer);
     if (limitReadSize && session.length() > last)
@@ -119,8 +118,8 @@ QString KindLadder(ScanSession& session)
 
 QString GetFileKind(FileClass& record, ScanSession& session)
 {
-    const QString ext = QString::fromUtf8(
-        RegExMatchStr(record.File.nativeName(), QByteArrayLiteral("\\.[a-zA-Z0-9]+$")));
+    const QString ext =
+        QString::fromUtf8(RegExMatchStr(record.File.nativeName(), QByteArrayLiteral("\\.[a-zA-Z0-9]+$")));
     if (TextHelpers::sameText(ext, QStringLiteral(".ai")) || TextHelpers::sameText(ext, QStringLiteral(".ait"))) {
         record.Kind = QStringLiteral("Ai");
         record.IsIllustratorFile = true;

@@ -14,8 +14,8 @@
 namespace FileInfo::scanning {
 
 enum Marker { Epsf, PsAdobe, Ai8, Creator, Tool, MarkerCount };
-inline constexpr const char* kMarkerText[MarkerCount] = {"EPSF-", "%!PS-Adobe-", "%%AI8_CreatorVersion:",
-                                                         "%%Creator:", "<xmp:CreatorTool>"};
+inline constexpr const char* kMarkerText[MarkerCount] = {"EPSF-", "%!PS-Adobe-",
+                                                         "%%AI8_CreatorVersion:", "%%Creator:", "<xmp:CreatorTool>"};
 inline constexpr int kMarkerLength[MarkerCount] = {5, 11, 21, 10, 17};
 // The longest marker less one: what a block keeps of the one before.
 inline constexpr int kCarry = 20;
@@ -98,8 +98,8 @@ void findMarkers(const Block& block, Wanted&& wanted, Found&& found)
         if (!wanted(Marker(m)))
             continue;
         active[count] = Marker(m);
-        probes[count] = detail::Probe{uchar(kMarkerText[m][0]), uchar(kMarkerText[m][kMarkerLength[m] - 1]),
-                                      kMarkerLength[m] - 1};
+        probes[count] =
+            detail::Probe{uchar(kMarkerText[m][0]), uchar(kMarkerText[m][kMarkerLength[m] - 1]), kMarkerLength[m] - 1};
         ++count;
     }
 

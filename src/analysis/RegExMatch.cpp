@@ -38,7 +38,7 @@ std::shared_ptr<const PcreRegex> compiled(const QByteArray& pattern)
     options.caseless = true;
     options.multiline = true;
     options.lineEnds = PcreRegex::LineEnds::AnyCrLf;
-    options.utf = false;  // bytes as they are: the documents' texts need not be valid UTF-8
+    options.utf = false; // bytes as they are: the documents' texts need not be valid UTF-8
     auto regex = std::make_shared<PcreRegex>();
     if (!regex->compile(pattern, options)) {
         showAnalysisMessage(regex->errorMessage());

@@ -93,7 +93,7 @@ QByteArray cleaned(const QByteArray& window)
     for (qsizetype i = begin; i < end;) {
         const int n = validSequence(p + i, end - i);
         if (n == 0) {
-            ++i;  // a byte that starts no valid sequence is dropped
+            ++i; // a byte that starts no valid sequence is dropped
             continue;
         }
         out.append(reinterpret_cast<const char*>(p + i), n);
@@ -123,9 +123,9 @@ struct ScanSession::Impl {
     BlockReader reader;
     ScannerRecorder recorder;
 
-    std::set<qint64> checkpoints;         // sizes whose answers are kept when the scan reaches them
+    std::set<qint64> checkpoints; // sizes whose answers are kept when the scan reaches them
     std::map<qint64, Answers> recorded;
-    qint64 kindHorizon = 0;               // the kind markers are looked for up to here
+    qint64 kindHorizon = 0; // the kind markers are looked for up to here
 
     static qint64 horizonOf(const ScanConfig& c)
     {
@@ -133,7 +133,11 @@ struct ScanSession::Impl {
     }
 
     Impl(const FileRef& f, const ScanConfig& c)
-        : file(f), config(c), reader(file, config, stats), recorder(horizonOf(c)), kindHorizon(horizonOf(c))
+        : file(f),
+          config(c),
+          reader(file, config, stats),
+          recorder(horizonOf(c)),
+          kindHorizon(horizonOf(c))
     {
         config.chunkBytes = std::clamp<qint64>(config.chunkBytes, 1, qint64(1) << 30);
         for (qint64 n : config.kindSizes)
@@ -169,8 +173,7 @@ struct ScanSession::Impl {
             if (recorder.settledAt(who) <= n)
                 return;
             auto next = checkpoints.upper_bound(frontier());
-            const qint64 target = std::min({n, next == checkpoints.end() ? n : *next,
-                                            frontier() + config.chunkBytes});
+            const qint64 target = std::min({n, next == checkpoints.end() ? n : *next, frontier() + config.chunkBytes});
             if (!round(target))
                 return;
         }
@@ -210,7 +213,9 @@ struct ScanSession::Impl {
     }
 };
 
-ScanSession::ScanSession(const FileRef& file, const ScanConfig& config) : d_(std::make_unique<Impl>(file, config)) {}
+ScanSession::ScanSession(const FileRef& file, const ScanConfig& config) : d_(std::make_unique<Impl>(file, config))
+{
+}
 
 ScanSession::~ScanSession() = default;
 

@@ -12,7 +12,7 @@
 
 namespace platform {
 class DocumentSource;
-}
+} // namespace platform
 
 namespace FileInfo {
 
@@ -20,8 +20,8 @@ namespace FileInfo {
 struct ScanConfig {
     std::vector<qint64> kindSizes{100'000, 500'000, 1'000'000, 10'000'000};
     std::vector<qint64> evidenceSizes{100'000, 1'000'000, 10'000'000, 50'000'000, 100'000'000};
-    qint64 megabyte = 1'000'000;     // the unit of the read-size limit preference
-    qint64 chunkBytes = 1 << 20;     // bytes asked of one read() (bounded to 1 GiB)
+    qint64 megabyte = 1'000'000; // the unit of the read-size limit preference
+    qint64 chunkBytes = 1 << 20; // bytes asked of one read() (bounded to 1 GiB)
 
     // The read-size limit in MB taken when the analysis was asked for; 0: the preference as it is
     // when the limit is needed. An analysis off the GUI thread takes it before it starts.
@@ -80,8 +80,7 @@ private:
 // has not found it (CreatorTool_mbs in the analysis).
 std::array<QString, 2> GetBothVersion(ScanSession& session, bool limitReadSize);
 QString GetCreator2(ScanSession& session, bool limitReadSize);
-QString GetCreatorTool(ScanSession& session, bool limitReadSize,
-                       const std::function<QString(const FileRef&)>& toolkit);
+QString GetCreatorTool(ScanSession& session, bool limitReadSize, const std::function<QString(const FileRef&)>& toolkit);
 QString KindLadder(ScanSession& session);
 QString GetFileKind(FileClass& record, ScanSession& session);
 

@@ -69,7 +69,7 @@ std::array<QByteArray, 2> ScannerRecorder::bothNow() const
 {
     std::array<QByteArray, 2> both;
     if (!ai8_.found())
-        return both;  // without the first comment the second is not looked for
+        return both; // without the first comment the second is not looked for
     both[0] = Window::firstLine(Window::cleaned(windowOf(ai8_, Ai8, kBothWidth, scanned_)));
     if (creatorFirst_.found())
         both[1] = Window::firstLine(Window::cleaned(windowOf(creatorFirst_, Creator, kBothWidth, scanned_)));
@@ -111,18 +111,10 @@ Answers ScannerRecorder::answerNow(Scanner who) const
 {
     Answers a;
     switch (who) {
-    case Scanner::Kind:
-        a.kind = kindNow();
-        break;
-    case Scanner::Both:
-        a.both = bothNow();
-        break;
-    case Scanner::Creator2:
-        a.creator2 = creator2Now();
-        break;
-    case Scanner::Tool:
-        a.tool = toolNow();
-        break;
+    case Scanner::Kind: a.kind = kindNow(); break;
+    case Scanner::Both: a.both = bothNow(); break;
+    case Scanner::Creator2: a.creator2 = creator2Now(); break;
+    case Scanner::Tool: a.tool = toolNow(); break;
     }
     return a;
 }
@@ -130,15 +122,13 @@ Answers ScannerRecorder::answerNow(Scanner who) const
 qint64 ScannerRecorder::settledAt(Scanner who) const
 {
     switch (who) {
-    case Scanner::Kind:
-        return epsfEnd_ >= 0 ? epsfEnd_ : kNever;
+    case Scanner::Kind: return epsfEnd_ >= 0 ? epsfEnd_ : kNever;
     case Scanner::Both:
         if (ai8_.found() && ai8_.bytes.size() >= reach(Ai8, kBothWidth) && creatorFirst_.found()
             && creatorFirst_.bytes.size() >= reach(Creator, kBothWidth))
             return std::max(ai8_.pos + reach(Ai8, kBothWidth), creatorFirst_.pos + reach(Creator, kBothWidth));
         return kNever;
-    case Scanner::Creator2:
-        return creator2SettledAt_;
+    case Scanner::Creator2: return creator2SettledAt_;
     case Scanner::Tool:
         if (tool_.found() && tool_.bytes.size() >= reach(Tool, kToolWidth))
             return tool_.pos + reach(Tool, kToolWidth);
@@ -186,18 +176,12 @@ void ScannerRecorder::take(const Block& block)
 bool ScannerRecorder::wanted(Marker m) const
 {
     switch (m) {
-    case Epsf:
-        return epsfEnd_ < 0 && scanned_ < kindHorizon_;
-    case PsAdobe:
-        return psEnd_ < 0 && scanned_ < kindHorizon_;
-    case Ai8:
-        return !ai8_.found();
-    case Tool:
-        return !tool_.found();
-    case Creator:
-        return !creator2Settled_;
-    case MarkerCount:
-        break;
+    case Epsf: return epsfEnd_ < 0 && scanned_ < kindHorizon_;
+    case PsAdobe: return psEnd_ < 0 && scanned_ < kindHorizon_;
+    case Ai8: return !ai8_.found();
+    case Tool: return !tool_.found();
+    case Creator: return !creator2Settled_;
+    case MarkerCount: break;
     }
     return false;
 }
@@ -205,12 +189,8 @@ bool ScannerRecorder::wanted(Marker m) const
 void ScannerRecorder::found(Marker m, qint64 pos, const Block& block)
 {
     switch (m) {
-    case Epsf:
-        epsfEnd_ = pos + kMarkerLength[m];
-        break;
-    case PsAdobe:
-        psEnd_ = pos + kMarkerLength[m];
-        break;
+    case Epsf: epsfEnd_ = pos + kMarkerLength[m]; break;
+    case PsAdobe: psEnd_ = pos + kMarkerLength[m]; break;
     case Ai8:
         ai8_.pos = pos;
         capture(ai8_, reach(Ai8, kBothWidth), block);
@@ -231,8 +211,7 @@ void ScannerRecorder::found(Marker m, qint64 pos, const Block& block)
             settlePending(block.end());
         }
         break;
-    case MarkerCount:
-        break;
+    case MarkerCount: break;
     }
 }
 

@@ -29,7 +29,7 @@ struct Answers {
 
 struct Occurrence {
     qint64 pos = -1;
-    QByteArray bytes;  // the document from pos on, as far as it was read and needed
+    QByteArray bytes; // the document from pos on, as far as it was read and needed
     bool found() const { return pos >= 0; }
 };
 
@@ -71,7 +71,7 @@ private:
     Occurrence tool_;
     Occurrence creatorFirst_;
     qint64 creatorCount_ = 0;
-    std::deque<Occurrence> creatorPending_;  // later "%%Creator:" whose window is not complete yet
+    std::deque<Occurrence> creatorPending_; // later "%%Creator:" whose window is not complete yet
     bool creator2Settled_ = false;
     qint64 creator2SettledAt_ = kNever;
     QByteArray creator2Answer_;

@@ -12,7 +12,7 @@ namespace FileInfo {
 struct XmpReading {
     enum class Status { Value, NoValue, ToolkitError };
     Status status = Status::NoValue;
-    QString value;  // the CreatorTool text when status is Value
+    QString value; // the CreatorTool text when status is Value
 };
 
 using XmpReader = std::function<XmpReading(const FileRef&)>;

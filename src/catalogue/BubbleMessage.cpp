@@ -10,29 +10,14 @@ std::optional<BubbleMessage> bubbleMessageFor(const QString& created, qint64 mod
 
     QString (*text)(const QString&) = nullptr;
     switch (mode) {
-    case 2:
-        text = Localized::kBubble_NoMinorVersionMatch;
-        break;
-    case 3:
-        text = Localized::kBubble_NoMajorVersionMatch;
-        break;
-    case 4:
-        text = Localized::kBubble_OtherVersionRunning;
-        break;
-    case 5:
-        text = Localized::kBubble_NoAccurateVersion;
-        break;
-    case 6:
-        text = Localized::kBubble_SavedDown;
-        break;
-    case 10:
-        text = Localized::kBubble_NotIllustratorFile;
-        break;
-    case 11:
-        text = Localized::kBubble_NotDetectedWithinReadSize;
-        break;
-    default:
-        return std::nullopt;
+    case 2: text = Localized::kBubble_NoMinorVersionMatch; break;
+    case 3: text = Localized::kBubble_NoMajorVersionMatch; break;
+    case 4: text = Localized::kBubble_OtherVersionRunning; break;
+    case 5: text = Localized::kBubble_NoAccurateVersion; break;
+    case 6: text = Localized::kBubble_SavedDown; break;
+    case 10: text = Localized::kBubble_NotIllustratorFile; break;
+    case 11: text = Localized::kBubble_NotDetectedWithinReadSize; break;
+    default: return std::nullopt;
     }
     return BubbleMessage{text(language), kBubbleReasonGrey};
 }

@@ -9,7 +9,7 @@
 // nothing for every other case. The two lines are joined by a CR.
 struct BubbleMessage {
     QString text;
-    quint32 rgb = 0;  // 0xRRGGBB
+    quint32 rgb = 0; // 0xRRGGBB
 };
 
 inline constexpr quint32 kBubbleDefectRed = 0xB20002;

@@ -123,17 +123,12 @@ QString launchFailureText(const platform::LaunchResult& result)
 {
     using Failure = platform::LaunchResult::Failure;
     switch (result.failure) {
-    case Failure::NoProgram:
-        return Localized::kMassage_LaunchNoProgram();
-    case Failure::InvalidProgram:
-        return Localized::kMassage_LaunchInvalidProgram();
-    case Failure::ProgramMissing:
-        return Localized::kMassage_LaunchProgramMissing();
-    case Failure::NotExecutable:
-        return Localized::kMassage_LaunchNotExecutable();
+    case Failure::NoProgram: return Localized::kMassage_LaunchNoProgram();
+    case Failure::InvalidProgram: return Localized::kMassage_LaunchInvalidProgram();
+    case Failure::ProgramMissing: return Localized::kMassage_LaunchProgramMissing();
+    case Failure::NotExecutable: return Localized::kMassage_LaunchNotExecutable();
     case Failure::StartFailed:
-    case Failure::None:
-        break;
+    case Failure::None: break;
     }
     return Localized::kMassage_LaunchFailed().arg(result.detail);
 }

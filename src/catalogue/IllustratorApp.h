@@ -18,11 +18,11 @@ namespace IllustratorApp {
 
 // One installed "Adobe Illustrator.app".
 struct AppClass {
-    bool isbooted = false;            // a process of the bundle ran at the last running test
-    FileRef appPackege;               // the bundle folder, as found under the applications root
-    QString version;                  // from the bundle's Info.plist ("25.3.1"); empty when none
-    QIcon icon;                       // 16 points, 16 and 32 pixels; null when there is none
-    QList<QByteArray> OpenFilePaths;  // native paths of the documents queued on this version
+    bool isbooted = false;           // a process of the bundle ran at the last running test
+    FileRef appPackege;              // the bundle folder, as found under the applications root
+    QString version;                 // from the bundle's Info.plist ("25.3.1"); empty when none
+    QIcon icon;                      // 16 points, 16 and 32 pixels; null when there is none
+    QList<QByteArray> OpenFilePaths; // native paths of the documents queued on this version
 };
 
 // Entries are shared between AppClassALL, willBootAppClass and the rows of the info window.

@@ -15,10 +15,10 @@ namespace PhotoshopApp {
 
 // One installed Photoshop bundle.
 struct AppClass {
-    bool isbooted = false;  // the application ran when last tested
-    FileRef appPackege;     // the bundle folder, as found under the applications root
-    QString version;        // from Info.plist, cleaned ("13.0.1x2012 [...]" gives "13.0.1")
-    QIcon icon;             // 16 points, 16 and 32 pixels; null when there is none
+    bool isbooted = false; // the application ran when last tested
+    FileRef appPackege;    // the bundle folder, as found under the applications root
+    QString version;       // from Info.plist, cleaned ("13.0.1x2012 [...]" gives "13.0.1")
+    QIcon icon;            // 16 points, 16 and 32 pixels; null when there is none
 };
 
 using AppClassPtr = std::shared_ptr<AppClass>;

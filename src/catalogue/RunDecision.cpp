@@ -14,7 +14,7 @@ bool isDefectVersion(const QString& createdVersion)
 bool holdsNotDetectedMarker(const FileClass& record)
 {
     return MyGlobal::isNotDetected(record.XMP_CreatorTool) || MyGlobal::isNotDetected(record.Creator2)
-        || MyGlobal::isNotDetected(record.AI8_CreatorVersion) || MyGlobal::isNotDetected(record.Creator1);
+           || MyGlobal::isNotDetected(record.AI8_CreatorVersion) || MyGlobal::isNotDetected(record.Creator1);
 }
 
 Decision decide(const FileClassPtr& record, bool checkOnly)

@@ -16,8 +16,8 @@ bool isDefectVersion(const QString& createdVersion);
 bool holdsNotDetectedMarker(const FileClass& record);
 
 struct Decision {
-    bool showWindow = false;  // false: the document was queued on a version
-    bool showAlert = true;    // the window's showAlertIcon
+    bool showWindow = false; // false: the document was queued on a version
+    bool showAlert = true;   // the window's showAlertIcon
 };
 
 // Sets the record's InfoWindowMode for the window, or, unless checkOnly, queues the document's path

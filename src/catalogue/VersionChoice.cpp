@@ -105,15 +105,15 @@ Buttons buttonsFor(const std::optional<Selection>& selected, bool ja, bool activ
 bool warnsOfOtherRunningVersion(const IllustratorApp::AppClassPtr& app)
 {
     return !IllustratorApp::IsAppBooted(app->appPackege) && IllustratorApp::isOtherVerAppBooted(app->version)
-        && !IllustratorApp::IsWillBootApp(app->appPackege);
+           && !IllustratorApp::IsWillBootApp(app->appPackege);
 }
 
 QString queueLogLine(const IllustratorApp::AppClass& app, const FileClass& record, const QDateTime& when)
 {
     return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" | Illustrator ")
-        + FileInfo::VersionName(app.version) + QStringLiteral(" (") + app.version + QStringLiteral(") | ")
-        + record.File.path() + QStringLiteral(" (created:") + record.Determine_Created + QStringLiteral(" saved:")
-        + record.Determine_Saved + QStringLiteral(")") + QChar(10);
+           + FileInfo::VersionName(app.version) + QStringLiteral(" (") + app.version + QStringLiteral(") | ")
+           + record.File.path() + QStringLiteral(" (created:") + record.Determine_Created + QStringLiteral(" saved:")
+           + record.Determine_Saved + QStringLiteral(")") + QChar(10);
 }
 
 void queueDocument(const IllustratorApp::AppClassPtr& app, const FileClass& record, const QDateTime& when)

@@ -17,8 +17,8 @@ namespace VersionChoice {
 
 // The two opening options of the info window's panel.
 struct Options {
-    bool higherVersions = false;  // a version above the created one may open the document
-    bool lowerVersions = false;   // so may one between the saved and the created version
+    bool higherVersions = false; // a version above the created one may open the document
+    bool lowerVersions = false;  // so may one between the saved and the created version
     static Options fromPreferences();
 };
 
@@ -30,19 +30,19 @@ bool mayOpen(qint64 created, qint64 saved, qint64 lowestInstalled, qint64 instal
 
 struct IllustratorRow {
     IllustratorApp::AppClassPtr app;
-    QString status;  // empty, Localized::kWillBoot, or Localized::kBooted for a running version
+    QString status; // empty, Localized::kWillBoot, or Localized::kBooted for a running version
     bool openable = false;
 };
 
 struct PhotoshopRow {
     PhotoshopApp::AppClassPtr app;
-    QString status;  // empty or Localized::kBooted; every Photoshop may open its document
+    QString status; // empty or Localized::kBooted; every Photoshop may open its document
 };
 
 template <typename Row>
 struct Rows {
     QList<Row> rows;
-    int selected = -1;  // the row selected in advance; -1 for none
+    int selected = -1; // the row selected in advance; -1 for none
 };
 
 // One row per installed Illustrator (null entries left out), in the catalogue's order. The row
@@ -59,14 +59,14 @@ Rows<PhotoshopRow> photoshopRows(const QList<PhotoshopApp::AppClassPtr>& install
 // The selected row as the buttons see it.
 struct Selection {
     bool openable = false;
-    QString status;       // the row's status column
-    QString versionName;  // "2021" for 25.3.1, or the Photoshop's name
+    QString status;      // the row's status column
+    QString versionName; // "2021" for 25.3.1, or the Photoshop's name
 };
 
 struct ButtonState {
     bool enabled = false;
     QString caption;
-    int pixelSize = 0;  // 0: the system font; else the system font at that many pixels
+    int pixelSize = 0; // 0: the system font; else the system font at that many pixels
     bool isDefault = false;
 };
 

@@ -24,8 +24,7 @@ FileRef copyToTemporary(const FileRef& source, const FileRef& destination, QStri
         platform::FileCopy::copyToNewFile(source.nativePath(), folder.nativePath(), destination.nativeName());
     using Failure = platform::CopyResult::Failure;
     switch (copied.failure) {
-    case Failure::None:
-        return FileRef(copied.copy);
+    case Failure::None: return FileRef(copied.copy);
     case Failure::CannotRead:
         *reason = QStringLiteral("Cannot read %1: %2").arg(source.path(), copied.systemError);
         break;
@@ -88,7 +87,7 @@ QByteArray Setting()
 {
     if (gLoaded)
         return gPermaText;
-    gLoaded = true;  // a missing picture is not looked for again
+    gLoaded = true; // a missing picture is not looked for again
     QFile file(QStringLiteral(":/pictures/setting.svg"));
     if (file.open(QIODevice::ReadOnly))
         gPermaText = file.readAll();

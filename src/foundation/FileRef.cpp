@@ -17,7 +17,9 @@ QByteArray withoutTrailingSlashes(QByteArray path)
 
 } // namespace
 
-FileRef::FileRef(const QByteArray& nativePath) : native_(withoutTrailingSlashes(nativePath)) {}
+FileRef::FileRef(const QByteArray& nativePath) : native_(withoutTrailingSlashes(nativePath))
+{
+}
 
 FileRef FileRef::fromPath(const QString& path)
 {
@@ -48,7 +50,7 @@ FileRef FileRef::parent() const
         return FileRef();
     const qsizetype slash = native_.lastIndexOf('/');
     if (slash < 0)
-        return FileRef();  // a bare relative name has no parent we can name
+        return FileRef(); // a bare relative name has no parent we can name
     if (slash == 0)
         return FileRef(QByteArrayLiteral("/"));
     return FileRef(native_.left(slash));

@@ -76,7 +76,7 @@ bool copyItem(const fs::path& source, const fs::path& destination, bool followLi
     std::error_code ec;
     const fs::file_status status = followLink ? fs::status(source, ec) : fs::symlink_status(source, ec);
     if (ec)
-        return false;  // the item cannot be had
+        return false; // the item cannot be had
 
     if (fs::is_directory(status))
         return copyFolder(source, destination);
@@ -110,7 +110,7 @@ bool isSameOrInside(const fs::path& a, const fs::path& b)
     auto i = inner.begin();
     for (; o != outer.end(); ++o, ++i) {
         if (o->empty())
-            continue;  // a trailing separator
+            continue; // a trailing separator
         if (i == inner.end() || *o != *i)
             return false;
     }
@@ -141,7 +141,7 @@ void AppQuit()
     try {
         app.requestQuit(0);
     } catch (...) {
-        app.requestQuit(0);  // asked once more; a second failure is the caller's
+        app.requestQuit(0); // asked once more; a second failure is the caller's
     }
     app.quitRequested = true;
 }

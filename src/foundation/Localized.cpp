@@ -165,10 +165,10 @@ bool installToolkitTranslations()
 } // namespace LocalizedCatalogue
 
 // The accessors: each passes its key and its English text to the one lookup.
-#define VORN_TEXT(module, name, english) \
-    QString module::name(const QString& language) \
-    { \
-        return LocalizedCatalogue::lookup(#module "." #name, english, language); \
+#define VORN_TEXT(module, name, english)                                                                               \
+    QString module::name(const QString& language)                                                                      \
+    {                                                                                                                  \
+        return LocalizedCatalogue::lookup(#module "." #name, english, language);                                       \
     }
 #define VORN_TEXT_AS_IS(module, name, english) VORN_TEXT(module, name, english)
 #include "foundation/LocalizedTexts.inc"

@@ -7,9 +7,9 @@
 // language has one for the key "Module.name", the English text otherwise. Nothing is cached; every
 // call looks the text up.
 
-#define VORN_TEXT(module, name, english) \
-    namespace module { \
-    QString name(const QString& language = QString()); \
+#define VORN_TEXT(module, name, english)                                                                               \
+    namespace module {                                                                                                 \
+    QString name(const QString& language = QString());                                                                 \
     }
 #define VORN_TEXT_AS_IS(module, name, english) VORN_TEXT(module, name, english)
 #include "foundation/LocalizedTexts.inc"
@@ -19,9 +19,9 @@
 namespace LocalizedCatalogue {
 
 struct Entry {
-    const char* key;      // "Localized.kOpen"
-    const char* english;  // UTF-8
-    bool asIs;            // shown unchanged in every language: no translation expected
+    const char* key;     // "Localized.kOpen"
+    const char* english; // UTF-8
+    bool asIs;           // shown unchanged in every language: no translation expected
 };
 
 // Every constant, in the order of LocalizedTexts.inc.
@@ -32,7 +32,7 @@ QString lookup(const char* key, const char* english, const QString& language);
 
 // The current language ("ja", "en", "fr", ...). Taken from the system locale unless overridden.
 QString currentLanguage();
-void setCurrentLanguage(const QString& language);  // empty: back to the system locale
+void setCurrentLanguage(const QString& language); // empty: back to the system locale
 
 // True when the current language tag (Localized.klang) is "ja", ignoring case.
 bool isJapanese();

@@ -17,8 +17,7 @@ QString twoDecimals(double value, QLocale locale)
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     QString text = locale.toString(value, 'f', 2);
     const QString zero = locale.zeroDigit();
-    if (text.startsWith(zero) && text.size() > zero.size()
-        && text.mid(zero.size()).startsWith(locale.decimalPoint()))
+    if (text.startsWith(zero) && text.size() > zero.size() && text.mid(zero.size()).startsWith(locale.decimalPoint()))
         text.remove(0, zero.size());
     return text;
 }

@@ -11,7 +11,7 @@
 struct PcreRegex::Impl {
     pcre2_code* code = nullptr;
     QString error;
-    bool crlfIsNewline = false;  // a CRLF pair ends a line: an empty match never splits it
+    bool crlfIsNewline = false; // a CRLF pair ends a line: an empty match never splits it
     bool utf = false;
 
     ~Impl()
@@ -21,7 +21,9 @@ struct PcreRegex::Impl {
     }
 };
 
-PcreRegex::PcreRegex() : d_(std::make_unique<Impl>()) {}
+PcreRegex::PcreRegex() : d_(std::make_unique<Impl>())
+{
+}
 PcreRegex::~PcreRegex() = default;
 PcreRegex::PcreRegex(PcreRegex&&) noexcept = default;
 PcreRegex& PcreRegex::operator=(PcreRegex&&) noexcept = default;
@@ -34,7 +36,7 @@ bool PcreRegex::compile(const QByteArray& pattern, const Options& options)
     }
     d_->error.clear();
     d_->utf = options.utf;
-    d_->crlfIsNewline = true;  // both line-end conventions know the CRLF pair
+    d_->crlfIsNewline = true; // both line-end conventions know the CRLF pair
 
     uint32_t flags = 0;
     if (options.caseless)
@@ -93,7 +95,8 @@ struct MatchData {
 // done again by the interpreter, which keeps its state on the heap.
 struct JitContext {
     JitContext()
-        : context(pcre2_match_context_create(nullptr)), stack(pcre2_jit_stack_create(32 * 1024, 1024 * 1024, nullptr))
+        : context(pcre2_match_context_create(nullptr)),
+          stack(pcre2_jit_stack_create(32 * 1024, 1024 * 1024, nullptr))
     {
         if (context && stack)
             pcre2_jit_stack_assign(context, nullptr, stack);
@@ -116,8 +119,8 @@ pcre2_match_context* matchContext()
 }
 
 // One match at or after offset; options as pcre2_match takes them.
-bool matchAt(const pcre2_code* code, pcre2_match_data* data, const char* subject, qsizetype length,
-             qsizetype offset, uint32_t options, qsizetype* start, qsizetype* end)
+bool matchAt(const pcre2_code* code, pcre2_match_data* data, const char* subject, qsizetype length, qsizetype offset,
+             uint32_t options, qsizetype* start, qsizetype* end)
 {
     int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject), PCRE2_SIZE(length), PCRE2_SIZE(offset), options,
                          data, matchContext());
@@ -125,7 +128,7 @@ bool matchAt(const pcre2_code* code, pcre2_match_data* data, const char* subject
         rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject), PCRE2_SIZE(length), PCRE2_SIZE(offset),
                          options | PCRE2_NO_JIT, data, matchContext());
     if (rc < 0)
-        return false;  // no match, or the engine gave up (limits, bad UTF-8): nothing found
+        return false; // no match, or the engine gave up (limits, bad UTF-8): nothing found
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
     *start = qsizetype(ovector[0]);
     *end = qsizetype(ovector[1]);
@@ -167,7 +170,7 @@ QByteArray PcreRegex::replaceAll(const QByteArray& subject, const QByteArray& re
     const qsizetype length = subject.size();
 
     QByteArray out;
-    qsizetype copied = 0;  // subject bytes up to here are in out
+    qsizetype copied = 0; // subject bytes up to here are in out
     qsizetype offset = 0;
     uint32_t options = 0;
     while (offset <= length) {

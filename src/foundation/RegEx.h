@@ -8,14 +8,14 @@
 class PcreRegex {
 public:
     enum class LineEnds {
-        AnyCrLf,  // CR, LF and CRLF each end a line
-        Any,      // every Unicode line end too
+        AnyCrLf, // CR, LF and CRLF each end a line
+        Any,     // every Unicode line end too
     };
     struct Options {
         bool caseless = false;
-        bool multiline = true;  // "^" and "$" at every line start and end
+        bool multiline = true; // "^" and "$" at every line start and end
         LineEnds lineEnds = LineEnds::Any;
-        bool utf = false;       // the pattern and subject are UTF-8 text, not raw bytes
+        bool utf = false; // the pattern and subject are UTF-8 text, not raw bytes
     };
 
     PcreRegex();
@@ -31,7 +31,7 @@ public:
     // The first match at or after offset; false when there is none.
     bool firstMatch(const char* data, qsizetype length, qsizetype offset, qsizetype* matchStart,
                     qsizetype* matchEnd) const;
-    QByteArray firstMatch(const QByteArray& subject) const;  // empty when none
+    QByteArray firstMatch(const QByteArray& subject) const; // empty when none
     // Every match, left to right without overlap, replaced by replacement (taken literally).
     QByteArray replaceAll(const QByteArray& subject, const QByteArray& replacement) const;
 

@@ -55,7 +55,7 @@ double leadingNumber(const QByteArray& text)
     if (n == 0)
         return 0;
     bool ok = false;
-    const double value = text.left(n).toDouble(&ok);  // C locale, "25." and ".5" included
+    const double value = text.left(n).toDouble(&ok); // C locale, "25." and ".5" included
     return ok ? value : 0;
 }
 

@@ -58,7 +58,7 @@ void UserDefaultsRead()
 
     thisPrefsVer = s.integerForKey(kPrefsVer);
     if (thisPrefsVer < 6)
-        return;  // nothing stored yet, or a set too old to trust
+        return; // nothing stored yet, or a set too old to trust
 
     pNonReleaseVersion = s.integerForKey(kNonReleaseVersion);
     pAppIconVersion = s.stringForKey(kAppIconVersion);

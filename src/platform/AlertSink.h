@@ -11,8 +11,8 @@ enum class AlertIcon { Caution, Note, Stop };
 
 struct AlertRequest {
     AlertIcon icon = AlertIcon::Caution;
-    QString message;      // the bold main text
-    QString explanation;  // the smaller text below it
+    QString message;     // the bold main text
+    QString explanation; // the smaller text below it
     // Buttons from the default (action) button on; the first is the default one.
     QStringList buttons{QStringLiteral("OK")};
     // The button that Escape or closing the dialog stands for.

@@ -33,16 +33,16 @@ public:
 struct LaunchResult {
     enum class Failure {
         None,
-        NoProgram,       // the bundle's Info.plist names no program to start
-        InvalidProgram,  // it names something that is not one file of the bundle
-        ProgramMissing,  // the program is not there
-        NotExecutable,   // the program may not be run
-        StartFailed,     // the system refused to start it (detail says why)
+        NoProgram,      // the bundle's Info.plist names no program to start
+        InvalidProgram, // it names something that is not one file of the bundle
+        ProgramMissing, // the program is not there
+        NotExecutable,  // the program may not be run
+        StartFailed,    // the system refused to start it (detail says why)
     };
     bool ok = false;
     Failure failure = Failure::None;
-    QString detail;  // the system's own words, where it gave any
-    QString error;   // why it failed, in the user's language (the catalogue words it)
+    QString detail; // the system's own words, where it gave any
+    QString error;  // why it failed, in the user's language (the catalogue words it)
 
     static LaunchResult started()
     {

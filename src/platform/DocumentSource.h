@@ -30,7 +30,7 @@ public:
 };
 
 struct OpenedDocument {
-    std::unique_ptr<DocumentReader> reader;  // none when error says why
+    std::unique_ptr<DocumentReader> reader; // none when error says why
     int error = 0;
 };
 

@@ -15,8 +15,8 @@ struct CopyResult {
         CannotCopy,   // reading, writing or closing failed part way
     };
     Failure failure = Failure::None;
-    QByteArray copy;      // the new file when it worked
-    QString systemError;  // the system's own words otherwise
+    QByteArray copy;     // the new file when it worked
+    QString systemError; // the system's own words otherwise
 };
 
 class FileCopy {

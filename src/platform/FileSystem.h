@@ -14,7 +14,7 @@ namespace platform {
 struct FileStatus {
     enum class Type { Missing, Regular, Directory, SymLink, Other };
     Type type = Type::Missing;
-    qint64 size = -1;  // -1 when missing
+    qint64 size = -1; // -1 when missing
     // Together they name the file, whatever path reaches it.
     quint64 device = 0;
     quint64 inode = 0;

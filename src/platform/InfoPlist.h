@@ -19,8 +19,8 @@ public:
     // Real ones are a few tens of kilobytes with a few thousand elements and a handful of entities;
     // the parser's time grows with elements and with the square of the entities.
     static constexpr qint64 kMaxBytes = 256 * 1024;
-    static constexpr qint64 kMaxXmlMarkup = 16 * 1024;    // "<" in an XML one
-    static constexpr qint64 kMaxXmlEntities = 4 * 1024;   // "&" in an XML one
+    static constexpr qint64 kMaxXmlMarkup = 16 * 1024;  // "<" in an XML one
+    static constexpr qint64 kMaxXmlEntities = 4 * 1024; // "&" in an XML one
 
     static std::optional<InfoPlist> read(const QByteArray& path);
 

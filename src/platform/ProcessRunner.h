@@ -7,8 +7,8 @@
 namespace platform {
 
 struct ProcessResult {
-    bool started = false;   // false when the program could not be started at all
-    bool timedOut = false;  // killed after the time-out
+    bool started = false;  // false when the program could not be started at all
+    bool timedOut = false; // killed after the time-out
     int exitCode = -1;
     QByteArray standardOutput;
     QByteArray standardError;

@@ -9,12 +9,12 @@
 namespace platform {
 
 struct SaveRequest {
-    QString suggestedName;   // the file name the panel proposes
-    QString startFolder;     // where it opens; empty: where the system chooses
+    QString suggestedName; // the file name the panel proposes
+    QString startFolder;   // where it opens; empty: where the system chooses
     // The file types offered, each a label and its patterns ("Text (*.txt *.TXT)"); the first is
     // chosen at the start.
     QStringList typeFilters;
-    QString defaultSuffix;   // added to a name typed without one
+    QString defaultSuffix; // added to a name typed without one
 };
 
 class SavePanel {

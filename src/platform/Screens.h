@@ -8,8 +8,8 @@ class QWidget;
 namespace platform {
 
 struct ScreenInfo {
-    QRect geometry;   // the whole screen, in global coordinates
-    QRect available;  // without menu bar, dock or panels
+    QRect geometry;  // the whole screen, in global coordinates
+    QRect available; // without menu bar, dock or panels
 };
 
 // The screens in the platform's order; screen 0 is the main screen.

@@ -12,7 +12,7 @@
 
 namespace {
 QPointer<AboutPanel> openPanel;
-}
+} // namespace
 
 AboutPanel* AboutPanel::showPanel(const QString& title, const QString& version, qint64 buildNumber,
                                   const QString& longVersion)

@@ -69,10 +69,12 @@ App::App(QObject* parent) : QObject(parent)
 {
     registered = this;
     MainMenuBar* bar = MainMenuBar::instance();
-    connect(bar->item(QStringLiteral("AppAbout")), &QAction::triggered, this, [this] { guarded([this] { _AppAbout_Action(); }); });
+    connect(bar->item(QStringLiteral("AppAbout")), &QAction::triggered, this,
+            [this] { guarded([this] { _AppAbout_Action(); }); });
     connect(bar->item(QStringLiteral("AppPreferences")), &QAction::triggered, this,
             [this] { guarded([this] { _AppPreferences_Action(); }); });
-    connect(bar->item(QStringLiteral("FileQuit")), &QAction::triggered, this, [this] { guarded([] { Globals::AppQuit(); }); });
+    connect(bar->item(QStringLiteral("FileQuit")), &QAction::triggered, this,
+            [this] { guarded([] { Globals::AppQuit(); }); });
     connect(bar, &MainMenuBar::menusAboutToUpdate, this, &App::Event_EnableMenuItems);
     // "more info" opens the more-info sheet, which gets the shared menu items like every window
     // of the application, so that their shortcuts work while it is in front.
@@ -159,15 +161,9 @@ void App::startUp()
 void App::deliver(const Held& request)
 {
     switch (request.kind) {
-    case Held::Documents:
-        guarded([this, &request] { Event_OpenDocument(request.items); });
-        break;
-    case Held::Activate:
-        activate();
-        break;
-    case Held::Preferences:
-        dockPreferences();
-        break;
+    case Held::Documents: guarded([this, &request] { Event_OpenDocument(request.items); }); break;
+    case Held::Activate: activate(); break;
+    case Held::Preferences: dockPreferences(); break;
     }
 }
 
@@ -287,10 +283,10 @@ void App::Event_Open()
     const platform::SettingsStore::Problem problem = store ? store->problem() : platform::SettingsStore::Problem::None;
     if (problem != platform::SettingsStore::Problem::None) {
         const QString message = problem == platform::SettingsStore::Problem::TooLarge
-            ? Localized::kMassage_PrefsTooLarge()
-            : Localized::kMassage_PrefsNotAFile();
-        showCaution({message.arg(QDir::toNativeSeparators(store->location())), Localized::kMassage_PrefsInitialValues()},
-                    true);
+                                    ? Localized::kMassage_PrefsTooLarge()
+                                    : Localized::kMassage_PrefsNotAFile();
+        showCaution(
+            {message.arg(QDir::toNativeSeparators(store->location())), Localized::kMassage_PrefsInitialValues()}, true);
     }
     bool reset = resetRequested_;
     if (!reset) {
@@ -333,15 +329,9 @@ void App::Event_Open()
         if (!defect)
             continue;
         switch (defect->startupWarning) {
-        case DefectVersions::StartupWarning::SeriousBugs2021:
-            ShowAlert2531();
-            break;
-        case DefectVersions::StartupWarning::SeriousBug2018:
-            ShowAlert2200();
-            break;
-        case DefectVersions::StartupWarning::GarbledSpotColours2017:
-            ShowAlert2100(entry->version);
-            break;
+        case DefectVersions::StartupWarning::SeriousBugs2021: ShowAlert2531(); break;
+        case DefectVersions::StartupWarning::SeriousBug2018: ShowAlert2200(); break;
+        case DefectVersions::StartupWarning::GarbledSpotColours2017: ShowAlert2100(entry->version); break;
         }
     }
 }
@@ -439,7 +429,7 @@ void App::RunStart()
     for (;;) {
         // The length is read on every pass: documents handed over during a window join the run.
         while (j < DropItems.size() && !Globals::quitRequested()) {
-            const FileRef item = DropItems.at(j);  // a copy: the queue may grow while a window runs
+            const FileRef item = DropItems.at(j); // a copy: the queue may grow while a window runs
             ++j;
             runOne(item);
         }

@@ -32,11 +32,11 @@ public:
     static App* instance();
 
     // --- Properties ---
-    QList<FileRef> DropItems;            // the document queue, in arrival order; only ever appended
-    std::unique_ptr<InfoWindow> iw;      // the info window shown last; kept until the next one
-    qint64 preLastDropIndex = 0;         // declared, unused
-    qint64 countDrop = 0;                // open-documents events received
-    std::unique_ptr<MyApplicationDelegate> m;  // the launcher (Dock) menu
+    QList<FileRef> DropItems;                 // the document queue, in arrival order; only ever appended
+    std::unique_ptr<InfoWindow> iw;           // the info window shown last; kept until the next one
+    qint64 preLastDropIndex = 0;              // declared, unused
+    qint64 countDrop = 0;                     // open-documents events received
+    std::unique_ptr<MyApplicationDelegate> m; // the launcher (Dock) menu
 
     // --- Start-up and requests (Linux intake) ---
 
@@ -110,7 +110,7 @@ private:
     bool resetRequested_ = false;
     bool startScheduled_ = false;
     bool openDone_ = false;
-    bool preferencesInForce_ = false;  // read (or reset) at start-up: Close may write them
+    bool preferencesInForce_ = false; // read (or reset) at start-up: Close may write them
     bool closed_ = false;
     QList<Held> held_;
     std::function<void(bool)> intakeCloser_;

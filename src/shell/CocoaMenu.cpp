@@ -25,9 +25,9 @@ Kind kindOf(const QString& selector)
         return Kind::Window;
     if (selector == QLatin1String("arrangeInFront:"))
         return Kind::Application;
-    if (selector == QLatin1String("selectAll:") || selector == QLatin1String("undo:") || selector == QLatin1String("redo:")
-        || selector == QLatin1String("cut:") || selector == QLatin1String("copy:") || selector == QLatin1String("paste:")
-        || selector == QLatin1String("delete:"))
+    if (selector == QLatin1String("selectAll:") || selector == QLatin1String("undo:")
+        || selector == QLatin1String("redo:") || selector == QLatin1String("cut:") || selector == QLatin1String("copy:")
+        || selector == QLatin1String("paste:") || selector == QLatin1String("delete:"))
         return Kind::Text;
     return Kind::Unknown;
 }
@@ -63,16 +63,15 @@ bool implements(QObject* object, const QString& selector)
         auto* widget = qobject_cast<QWidget*>(object);
         return widget && widget->isWindow();
     }
-    case Kind::Application:
-        return object == qApp;
+    case Kind::Application: return object == qApp;
     case Kind::Text:
-        if (qobject_cast<QLineEdit*>(object) || qobject_cast<QTextEdit*>(object) || qobject_cast<QPlainTextEdit*>(object))
+        if (qobject_cast<QLineEdit*>(object) || qobject_cast<QTextEdit*>(object)
+            || qobject_cast<QPlainTextEdit*>(object))
             return true;
         if (selector == QLatin1String("selectAll:"))
             return qobject_cast<QAbstractItemView*>(object) || qobject_cast<QAbstractSpinBox*>(object);
         return false;
-    case Kind::Unknown:
-        break;
+    case Kind::Unknown: break;
     }
     return false;
 }
@@ -80,8 +79,8 @@ bool implements(QObject* object, const QString& selector)
 // The receiver's answer to the menu validation of the command.
 bool validate(QObject* object, const QString& selector)
 {
-    if (auto* window = qobject_cast<QWidget*>(object); window && window->isWindow()
-        && kindOf(selector) == Kind::Window) {
+    if (auto* window = qobject_cast<QWidget*>(object);
+        window && window->isWindow() && kindOf(selector) == Kind::Window) {
         if (selector == QLatin1String("performClose:"))
             return hasTitleButton(window, Qt::WindowCloseButtonHint);
         if (isModal(window))
@@ -133,7 +132,7 @@ bool validate(QObject* object, const QString& selector)
                            edit->document()->isRedoAvailable(), edit->document()->isEmpty(), edit->canPaste());
     if (auto* view = qobject_cast<QAbstractItemView*>(object))
         return view->model() && view->selectionMode() != QAbstractItemView::NoSelection
-            && view->selectionMode() != QAbstractItemView::SingleSelection;
+               && view->selectionMode() != QAbstractItemView::SingleSelection;
     if (qobject_cast<QAbstractSpinBox*>(object))
         return true;
     return false;
@@ -198,7 +197,7 @@ QList<QObject*> responderChain()
         active = QApplication::activeWindow();
     QWidget* focus = QApplication::focusWidget();
     if (focus && active && focus->window() != active)
-        focus = nullptr;  // focus left behind in a window that is not the key window
+        focus = nullptr; // focus left behind in a window that is not the key window
     for (QWidget* w = focus; w; w = w->parentWidget()) {
         chain.append(w);
         if (w->isWindow())

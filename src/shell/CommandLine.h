@@ -8,9 +8,9 @@
 struct CommandLine {
     // The documents, made absolute against the current folder, byte for byte otherwise.
     QList<QByteArray> documents;
-    bool showPreferences = false;    // --preferences: the Preferences item of the launcher menu
-    bool resetPreferences = false;   // --reset-preferences: start with the initial preference values
-    QStringList unknownOptions;      // reported on stderr and otherwise ignored
+    bool showPreferences = false;  // --preferences: the Preferences item of the launcher menu
+    bool resetPreferences = false; // --reset-preferences: start with the initial preference values
+    QStringList unknownOptions;    // reported on stderr and otherwise ignored
 
     // argv as the program got it (read before the toolkit exists: none of it is the toolkit's).
     // "--" ends the options.

@@ -18,8 +18,7 @@
 
 #include "vornai_version.h"
 
-IdleWindow::IdleWindow(DropHandler onDrop, QWidget* parent)
-    : QWidget(parent, Qt::Window), onDrop_(std::move(onDrop))
+IdleWindow::IdleWindow(DropHandler onDrop, QWidget* parent) : QWidget(parent, Qt::Window), onDrop_(std::move(onDrop))
 {
     setObjectName(QStringLiteral("IdleWindow"));
     setWindowTitle(QStringLiteral(VORNAI_APP_NAME));

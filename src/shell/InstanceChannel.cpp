@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr quint32 kMagic = 0x564F524E;  // "VORN"
+constexpr quint32 kMagic = 0x564F524E; // "VORN"
 constexpr quint8 kVersion = 1;
 constexpr quint32 kMaxMessageBytes = 64u * 1024u * 1024u;
 constexpr char kAccepted = 'A';
@@ -36,7 +36,9 @@ QString runtimeFolder()
 
 } // namespace
 
-InstanceChannel::InstanceChannel(QObject* parent) : QObject(parent) {}
+InstanceChannel::InstanceChannel(QObject* parent) : QObject(parent)
+{
+}
 
 InstanceChannel::~InstanceChannel()
 {

@@ -21,7 +21,7 @@ public:
     enum class Command : quint8 { Open = 1, Activate = 2, Preferences = 3 };
     struct Request {
         Command command = Command::Activate;
-        QList<QByteArray> paths;  // absolute, native bytes
+        QList<QByteArray> paths; // absolute, native bytes
     };
     enum class Role { Forwarded, Primary, Failed };
 

@@ -84,13 +84,16 @@ void MainMenuBar::Untitled1()
     auto standard = [this](QAction* action, const char* selector) {
         nativeItems_.append(new CocoaMenu::StandardEditItem(action, QLatin1String(selector)));
     };
-    standard(addItem(edit, QStringLiteral("EditUndo"), true, LocalizedMenu::kUndo(), QStringLiteral("Ctrl+Z")), "undo:");
+    standard(addItem(edit, QStringLiteral("EditUndo"), true, LocalizedMenu::kUndo(), QStringLiteral("Ctrl+Z")),
+             "undo:");
     standard(addItem(edit, QStringLiteral("EditRedo"), true, LocalizedMenu::kRedo(), QStringLiteral("Ctrl+Shift+Z")),
              "redo:");
     addItem(edit, QStringLiteral("EditSeparator1"), true, QStringLiteral("-"), {});
     standard(addItem(edit, QStringLiteral("EditCut"), true, LocalizedMenu::kCut(), QStringLiteral("Ctrl+X")), "cut:");
-    standard(addItem(edit, QStringLiteral("EditCopy"), true, LocalizedMenu::kCopy(), QStringLiteral("Ctrl+C")), "copy:");
-    standard(addItem(edit, QStringLiteral("EditPaste"), true, LocalizedMenu::kPaste(), QStringLiteral("Ctrl+V")), "paste:");
+    standard(addItem(edit, QStringLiteral("EditCopy"), true, LocalizedMenu::kCopy(), QStringLiteral("Ctrl+C")),
+             "copy:");
+    standard(addItem(edit, QStringLiteral("EditPaste"), true, LocalizedMenu::kPaste(), QStringLiteral("Ctrl+V")),
+             "paste:");
     standard(addItem(edit, QStringLiteral("EditClear"), true, LocalizedMenu::kDelete(), {}), "delete:");
     addItem(edit, QStringLiteral("EditSeparator2"), true, QStringLiteral("-"), {});
     nativeItems_.append(new CocoaMenu::CocoaMenuItemSelectAll(
@@ -102,8 +105,8 @@ void MainMenuBar::Untitled2()
     QMenu* window = addMenu(QStringLiteral("WindowMenu"), LocalizedMenu::kWindow());
     nativeItems_.append(new CocoaMenu::MenuItemMinimize(
         addItem(window, QStringLiteral("WindowMinimize"), true, LocalizedMenu::kMinimize(), QStringLiteral("Ctrl+M"))));
-    nativeItems_.append(new CocoaMenu::MenuItemZoom(
-        addItem(window, QStringLiteral("WindowZoom"), true, LocalizedMenu::kZoom(), {})));
+    nativeItems_.append(
+        new CocoaMenu::MenuItemZoom(addItem(window, QStringLiteral("WindowZoom"), true, LocalizedMenu::kZoom(), {})));
     addItem(window, QStringLiteral("WindowSeparator1"), true, QStringLiteral("-"), {});
     nativeItems_.append(new CocoaMenu::MenuItemBringAllToFront(
         addItem(window, QStringLiteral("WindowBringAlltoFront"), true, LocalizedMenu::kBringAllToFront(), {})));

@@ -11,7 +11,7 @@ class QWidget;
 
 namespace CocoaMenu {
 class CocoaMenuItem;
-}
+} // namespace CocoaMenu
 
 // The application's one menu bar: File, Edit, Window and Help with their items, built once and
 // shared by every window. Menus and items are found by their Name (their objectName). Each window
@@ -51,8 +51,7 @@ private:
     void Untitled3();
 
     QMenu* addMenu(const QString& name, const QString& text);
-    QAction* addItem(QMenu* menu, const QString& name, bool autoEnable, const QString& text,
-                     const QString& shortcut);
+    QAction* addItem(QMenu* menu, const QString& name, bool autoEnable, const QString& text, const QString& shortcut);
 
     QList<QMenu*> menus_;
     QList<QAction*> items_;

@@ -6,7 +6,9 @@
 
 #include <exception>
 
-ShellApplication::ShellApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+ShellApplication::ShellApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+}
 
 ShellApplication::~ShellApplication() = default;
 

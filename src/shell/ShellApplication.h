@@ -4,7 +4,7 @@
 
 namespace platform {
 class QuitSignals;
-}
+} // namespace platform
 
 // The executable's QApplication: an exception that escapes an event handler is shown in an alert
 // and the application goes on (and still saves its preferences when it quits); SIGTERM, SIGINT and

@@ -6,7 +6,7 @@ namespace ShellTexts {
 
 namespace {
 const QString CR = QStringLiteral("\r");
-}
+} // namespace
 
 Alert defect2200(const QString& language)
 {
@@ -28,9 +28,9 @@ Alert launchFailed(const QString& version, const QString& bundleName, const QStr
                    const QString& language)
 {
     const QString name = version.isEmpty() ? bundleName : bundleName + QStringLiteral(" (") + version + u')';
-    const QString notOpened = documentCount == 1
-        ? Localized::kMassage_OneDocumentNotOpened(language)
-        : Localized::kMassage_DocumentsNotOpened(language).arg(QString::number(documentCount));
+    const QString notOpened =
+        documentCount == 1 ? Localized::kMassage_OneDocumentNotOpened(language)
+                           : Localized::kMassage_DocumentsNotOpened(language).arg(QString::number(documentCount));
     return {Localized::kMassage_CouldNotStart(language).arg(name), reason + CR + notOpened};
 }
 

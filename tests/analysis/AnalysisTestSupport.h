@@ -32,7 +32,8 @@ protected:
         FileInfo::setXmpReader([this, value](const FileRef&) {
             ++toolkitCalls;
             FileInfo::XmpReading reading;
-            reading.status = value.isEmpty() ? FileInfo::XmpReading::Status::NoValue : FileInfo::XmpReading::Status::Value;
+            reading.status =
+                value.isEmpty() ? FileInfo::XmpReading::Status::NoValue : FileInfo::XmpReading::Status::Value;
             reading.value = value;
             return reading;
         });

@@ -116,9 +116,9 @@ QByteArray dosEps(const QByteArray& postscript)
     header[1] = char(0xD0);
     header[2] = char(0xD3);
     header[3] = char(0xC6);
-    putLittle32(header, 4, 30);                          // PostScript section
+    putLittle32(header, 4, 30); // PostScript section
     putLittle32(header, 8, quint32(postscript.size()));
-    header[28] = char(0xFF);                             // no checksum
+    header[28] = char(0xFF); // no checksum
     header[29] = char(0xFF);
     return header + postscript;
 }
@@ -126,18 +126,18 @@ QByteArray dosEps(const QByteArray& postscript)
 QByteArray psd(const QByteArray& xmp)
 {
     QByteArray out("8BPS");
-    appendBig16(out, 1);                 // version
-    out.append(QByteArray(6, '\0'));     // reserved
-    appendBig16(out, 3);                 // channels
-    appendBig32(out, 1);                 // height
-    appendBig32(out, 1);                 // width
-    appendBig16(out, 8);                 // depth
-    appendBig16(out, 3);                 // RGB
-    appendBig32(out, 0);                 // colour mode data
+    appendBig16(out, 1);             // version
+    out.append(QByteArray(6, '\0')); // reserved
+    appendBig16(out, 3);             // channels
+    appendBig32(out, 1);             // height
+    appendBig32(out, 1);             // width
+    appendBig16(out, 8);             // depth
+    appendBig16(out, 3);             // RGB
+    appendBig32(out, 0);             // colour mode data
 
     QByteArray resource("8BIM");
     appendBig16(resource, 0x0424);
-    resource.append(QByteArray(2, '\0'));  // empty name, padded
+    resource.append(QByteArray(2, '\0')); // empty name, padded
     appendBig32(resource, quint32(xmp.size()));
     resource.append(xmp);
     if (xmp.size() % 2)
@@ -145,8 +145,8 @@ QByteArray psd(const QByteArray& xmp)
     appendBig32(out, quint32(resource.size()));
     out.append(resource);
 
-    appendBig32(out, 0);                 // layers and masks
-    appendBig16(out, 0);                 // raw image data
+    appendBig32(out, 0); // layers and masks
+    appendBig16(out, 0); // raw image data
     out.append(QByteArray(3, '\0'));
     return out;
 }

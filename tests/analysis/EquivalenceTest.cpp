@@ -33,11 +33,11 @@ protected:
 
     QByteArray document()
     {
-        static const qint64 lengths[] = {0, 3, 40, 100, 101, 500, 1'000, 3'000, 10'000, 50'000, 100'000, 105'000,
-                                         300'000, 400'000};
+        static const qint64 lengths[] = {0,     3,      40,     100,     101,     500,     1'000,
+                                         3'000, 10'000, 50'000, 100'000, 105'000, 300'000, 400'000};
         qint64 length = pick(lengths) + uniform(-30, 30);
         if (length > 100'000 && uniform(0, 2) != 0)
-            length = uniform(0, 12'000);  // keep most documents small
+            length = uniform(0, 12'000); // keep most documents small
         length = std::max<qint64>(0, length);
 
         static const char alphabet[] = "abcIlustr 0123456789.%%<>:-\r\n\t EPSF";
@@ -48,6 +48,7 @@ protected:
         }
 
         static const QByteArray pieces[] = {
+            // clang-format off
             "EPSF-", "%!PS-Adobe-", "%!PS-Adobe-3.0 EPSF-3.0\n", "%%AI8_CreatorVersion:", "%%AI8_CreatorVersion: 24.0.0\r",
             "%%AI8_CreatorVersion:   \r\n%%For: x\n", "%%Creator:", "%%Creator: Adobe Illustrator(R) 24.0\n",
             "%%Creator: Adobe Photoshop\n", "%%Creator: x\nIllustrator\n", "%%Creator:%%Creator: Illustrator 8\n",
@@ -61,6 +62,7 @@ protected:
             "<xmp:CreatorTool>Tool 1<xmp:CreatorTool>Tool 2<", "%%Creator: Adobe Illustrator 10.0 abcdefghi%%Creator: y",
             "%%AI8_CreatorVersion: 24.0.0.0.0.0%%AI8_CreatorVersion: 1",
         };
+        // clang-format on
         const qint64 events = uniform(0, 14);
         for (qint64 e = 0; e < events && length > 0; ++e) {
             const QByteArray& piece = pick(pieces);

@@ -31,11 +31,19 @@ TEST_F(EvidenceTest, RowsInTheirOrder)
     const FileClass r = illustratorRecord();
     const QList<Row> list = rows(&r);
     ASSERT_EQ(list.size(), kRowCount);
-    const QStringList captions{"File Name", "Ai / EPS", "Finder Info: Creator", "Finder Info: File Type",
-                               "Resource Fork: Created", "Resource Fork: Saved", "XMP: CreatorTool",
-                               "PostScript: AI8_CreatorVersion", "PostScript: Creator (1)", "PostScript: Creator (2)"};
-    const QStringList values{"poster.ai", "Ai", "", "", "", "", "Adobe Illustrator 24.0 (Macintosh)", "22.0.0",
-                             "Adobe Illustrator(R) 17.0", ""};
+    const QStringList captions{"File Name",
+                               "Ai / EPS",
+                               "Finder Info: Creator",
+                               "Finder Info: File Type",
+                               "Resource Fork: Created",
+                               "Resource Fork: Saved",
+                               "XMP: CreatorTool",
+                               "PostScript: AI8_CreatorVersion",
+                               "PostScript: Creator (1)",
+                               "PostScript: Creator (2)"};
+    const QStringList values{
+        "poster.ai", "Ai", "", "", "", "", "Adobe Illustrator 24.0 (Macintosh)", "22.0.0", "Adobe Illustrator(R) 17.0",
+        ""};
     for (int i = 0; i < kRowCount; ++i) {
         EXPECT_EQ(list[i].caption, captions[i]);
         EXPECT_EQ(list[i].value, values[i]);
@@ -86,22 +94,21 @@ TEST_F(EvidenceTest, VersionLabels)
 TEST_F(EvidenceTest, ExportTextByteForByte)
 {
     const FileClass r = illustratorRecord();
-    const QString expected = QStringLiteral(
-        "Info\tValue\n"
-        "File Name\tposter.ai\n"
-        "Ai / EPS\tAi\n"
-        "Finder Info: Creator\t\n"
-        "Finder Info: File Type\t\n"
-        "Resource Fork: Created\t\n"
-        "Resource Fork: Saved\t\n"
-        "XMP: CreatorTool\tAdobe Illustrator 24.0 (Macintosh)\n"
-        "PostScript: AI8_CreatorVersion\t22.0.0\n"
-        "PostScript: Creator (1)\tAdobe Illustrator(R) 17.0\n"
-        "PostScript: Creator (2)\n"
-        "\n"
-        "----- Decision -----\n"
-        "Created:\tIllustrator CC 2018 (22.0.0)\n"
-        "Saved:\tIllustrator CC (17.0)");
+    const QString expected = QStringLiteral("Info\tValue\n"
+                                            "File Name\tposter.ai\n"
+                                            "Ai / EPS\tAi\n"
+                                            "Finder Info: Creator\t\n"
+                                            "Finder Info: File Type\t\n"
+                                            "Resource Fork: Created\t\n"
+                                            "Resource Fork: Saved\t\n"
+                                            "XMP: CreatorTool\tAdobe Illustrator 24.0 (Macintosh)\n"
+                                            "PostScript: AI8_CreatorVersion\t22.0.0\n"
+                                            "PostScript: Creator (1)\tAdobe Illustrator(R) 17.0\n"
+                                            "PostScript: Creator (2)\n"
+                                            "\n"
+                                            "----- Decision -----\n"
+                                            "Created:\tIllustrator CC 2018 (22.0.0)\n"
+                                            "Saved:\tIllustrator CC (17.0)");
     EXPECT_EQ(exportText(&r), expected);
     EXPECT_EQ(exportText(&r).count(u'\n'), 14);
 

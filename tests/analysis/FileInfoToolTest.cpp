@@ -8,7 +8,8 @@ namespace {
 
 QString toolPath()
 {
-    return QDir(qEnvironmentVariable("VORNAI_TEST_BUILD_DIR")).filePath(QStringLiteral("tools/fileinfo/vornai-fileinfo"));
+    return QDir(qEnvironmentVariable("VORNAI_TEST_BUILD_DIR"))
+        .filePath(QStringLiteral("tools/fileinfo/vornai-fileinfo"));
 }
 
 QByteArray runTool(const QStringList& arguments, int* exitCode)
@@ -28,8 +29,9 @@ TEST(FileInfoTool, PrintsTheExportTextAndTheTimeOfEachFile)
     if (!QFile::exists(toolPath()))
         GTEST_SKIP() << "vornai-fileinfo is not built";
     docfix::Folder folder;
-    const FileRef a = folder.write(QStringLiteral("a.ai"), docfix::illustratorHead(QStringLiteral("Adobe Illustrator(R) 24.0"),
-                                                                                   QStringLiteral("22.0.0")));
+    const FileRef a =
+        folder.write(QStringLiteral("a.ai"),
+                     docfix::illustratorHead(QStringLiteral("Adobe Illustrator(R) 24.0"), QStringLiteral("22.0.0")));
     int exitCode = -1;
     const QByteArray out = runTool({a.path(), folder.ref(QStringLiteral("missing.ai")).path(), a.path()}, &exitCode);
     EXPECT_EQ(exitCode, 0);
@@ -44,7 +46,8 @@ TEST(FileInfoTool, PrintsTheExportTextAndTheTimeOfEachFile)
     }
     ASSERT_EQ(blocks.size(), 3);
     EXPECT_TRUE(blocks[0].startsWith("Info\tValue\nFile Name\ta.ai\n"));
-    EXPECT_TRUE(blocks[0].contains("\nCreated:\tIllustrator CC 2018 (22.0.0)\nSaved:\tIllustrator 2020 (24.0)\n-----\ntime-us="));
+    EXPECT_TRUE(blocks[0].contains(
+        "\nCreated:\tIllustrator CC 2018 (22.0.0)\nSaved:\tIllustrator 2020 (24.0)\n-----\ntime-us="));
     EXPECT_EQ(blocks[1], "NO RECORD\n");
     EXPECT_TRUE(blocks[2].endsWith("\n"));
 

@@ -37,10 +37,7 @@ public:
         return opened;
     }
 
-    QByteArray documentPath(const QByteArray& path) override
-    {
-        return documents_.contains(path) ? path : QByteArray();
-    }
+    QByteArray documentPath(const QByteArray& path) override { return documents_.contains(path) ? path : QByteArray(); }
 
 private:
     class Reader : public platform::DocumentReader {
@@ -70,7 +67,8 @@ private:
 // handed the real document and may read it, answer for it, or both.
 class ScriptedDocuments : public platform::DocumentSource {
 public:
-    using ReadScript = std::function<platform::ReadOutcome(platform::DocumentReader& document, char* into, qint64 size)>;
+    using ReadScript =
+        std::function<platform::ReadOutcome(platform::DocumentReader& document, char* into, qint64 size)>;
 
     ScriptedDocuments(platform::DocumentSource& inner, ReadScript script) : inner_(inner), script_(std::move(script)) {}
 
@@ -88,7 +86,8 @@ private:
     class Reader : public platform::DocumentReader {
     public:
         Reader(std::unique_ptr<platform::DocumentReader> inner, ReadScript script)
-            : inner_(std::move(inner)), script_(std::move(script))
+            : inner_(std::move(inner)),
+              script_(std::move(script))
         {
         }
         platform::ReadOutcome read(char* into, qint64 size) override { return script_(*inner_, into, size); }

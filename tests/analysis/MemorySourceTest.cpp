@@ -63,9 +63,9 @@ TEST_F(MemorySourceTest, PrefixesEndingInsideAMarker)
         QByteArray expected;
     };
     const Case cases[] = {
-        {ai8 + 20, ""},         // one byte of the marker missing
-        {ai8 + 21, ""},         // the marker, nothing after it
-        {ai8 + 25, "24."},      // the value cut short
+        {ai8 + 20, ""},    // one byte of the marker missing
+        {ai8 + 21, ""},    // the marker, nothing after it
+        {ai8 + 25, "24."}, // the value cut short
         {ai8 + 200, "24.0.0"},
     };
     for (const Case& c : cases) {

@@ -32,7 +32,8 @@ TEST(RegExMatchStr, FirstMatchWithTheAnalysisOptions)
         {"no digits", "[.\\d]+$", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RegExMatchStr(c.source, c.pattern), c.match) << c.source.toStdString() << " / " << c.pattern.toStdString();
+        EXPECT_EQ(RegExMatchStr(c.source, c.pattern), c.match)
+            << c.source.toStdString() << " / " << c.pattern.toStdString();
 }
 
 TEST(RegExMatchStr, QStringFormMatchesTheBytes)
@@ -51,7 +52,7 @@ TEST(RegExMatchStr, BadPatternShowsTheEngineMessageAndGivesEmpty)
     EXPECT_TRUE(RegExMatchStr(QByteArrayLiteral("abc"), QByteArrayLiteral("a(b")).isEmpty());
     ASSERT_EQ(alerts.messages.size(), 1);
     EXPECT_FALSE(alerts.messages.first().isEmpty());
-    EXPECT_FALSE(alerts.messages.first().startsWith(QStringLiteral("RegEx")));  // the message alone
+    EXPECT_FALSE(alerts.messages.first().startsWith(QStringLiteral("RegEx"))); // the message alone
     EXPECT_TRUE(alerts.alerts.isEmpty());
 
     // A fixed pattern never reaches the box.
@@ -67,14 +68,24 @@ TEST(Window, CleaningTrimsFirstThenDropsInvalidUtf8)
     const Case cases[] = {
         {" \t24.0.0\r\n", "24.0.0"},
         {"\r\n\r\n", ""},
-        {"A\xFF" "B", "AB"},
-        {"\xE2\x82\xAC 1", "\xE2\x82\xAC 1"},             // a whole sequence stays
-        {"\xE2\x82" "A", "A"},                             // a cut sequence goes
-        {"\xC0\xAF" "x", "x"},                             // overlong
-        {"\xED\xA0\x80" "x", "x"},                         // surrogate
-        {"\xF4\x90\x80\x80" "x", "x"},                     // above U+10FFFF
-        {"\xFF value \xFF", " value "},                    // trimming came first
-        {QByteArray("a\0b", 3), QByteArray("a\0b", 3)},   // NUL is text
+        {"A\xFF"
+         "B",
+         "AB"},
+        {"\xE2\x82\xAC 1", "\xE2\x82\xAC 1"}, // a whole sequence stays
+        {"\xE2\x82"
+         "A",
+         "A"}, // a cut sequence goes
+        {"\xC0\xAF"
+         "x",
+         "x"}, // overlong
+        {"\xED\xA0\x80"
+         "x",
+         "x"}, // surrogate
+        {"\xF4\x90\x80\x80"
+         "x",
+         "x"},                                          // above U+10FFFF
+        {"\xFF value \xFF", " value "},                 // trimming came first
+        {QByteArray("a\0b", 3), QByteArray("a\0b", 3)}, // NUL is text
     };
     for (const Case& c : cases)
         EXPECT_EQ(Window::cleaned(c.window), c.cleaned) << c.window.toHex().toStdString();

@@ -48,7 +48,7 @@ struct Expect {
     bool savedDown = false;
     bool hasCreator2 = true;
     QString creator2;
-    QString xmp = QStringLiteral("*");  // "*": not checked
+    QString xmp = QStringLiteral("*"); // "*": not checked
 };
 
 struct PipelineCase {
@@ -100,16 +100,17 @@ FileRef withFork(const docfix::Folder& folder, const QString& name, const QByteA
 }
 
 const PipelineCase kCases[] = {
-    {"AiWithCrLines", [](const docfix::Folder& d) { return d.write("draw.ai", aiDocument("\r")); },
+    {"AiWithCrLines",
+     [](const docfix::Folder& d) { return d.write("draw.ai", aiDocument("\r")); },
      {"Ai", true, "Illustrator", "24.0.0", "24.0", false, false, "", "Adobe Illustrator 24.0 (Macintosh)"}},
-    {"AiWithLfLines", [](const docfix::Folder& d) { return d.write("draw.AI", aiDocument("\n")); },
+    {"AiWithLfLines",
+     [](const docfix::Folder& d) { return d.write("draw.AI", aiDocument("\n")); },
      {"Ai", true, "Illustrator", "24.0.0", "24.0", false, false, ""}},
-    {"AitWithCrLfLines", [](const docfix::Folder& d) { return d.write("draw.ait", aiDocument("\r\n")); },
+    {"AitWithCrLfLines",
+     [](const docfix::Folder& d) { return d.write("draw.ait", aiDocument("\r\n")); },
      {"Ai", true, "Illustrator", "24.0.0", "24.0", false, false, ""}},
     {"SavedDown",
-     [](const docfix::Folder& d) {
-         return d.write("down.ai", aiDocument("\n", "Adobe Illustrator(R) 17.0", "24.1"));
-     },
+     [](const docfix::Folder& d) { return d.write("down.ai", aiDocument("\n", "Adobe Illustrator(R) 17.0", "24.1")); },
      {"Ai", true, "Illustrator", "24.1", "17.0", true, false, ""}},
     {"EmptyValueTakesNextLine",
      [](const docfix::Folder& d) {
@@ -117,7 +118,8 @@ const PipelineCase kCases[] = {
                                     "%%For: (x) ()\r");
      },
      {"Ai", true, "Illustrator", "%%For: (x) ()", "24.0", false, false, ""}},
-    {"NoExtensionSniffedAi", [](const docfix::Folder& d) { return d.write("Drawing", aiDocument()); },
+    {"NoExtensionSniffedAi",
+     [](const docfix::Folder& d) { return d.write("Drawing", aiDocument()); },
      {"Ai", true, "Illustrator", "24.0.0", "24.0", false, false, ""}},
     {"NoExtensionSniffedEps",
      [](const docfix::Folder& d) {
@@ -128,28 +130,29 @@ const PipelineCase kCases[] = {
      [](const docfix::Folder& d) { return d.write("Drawing.v-1", "%!PS-Adobe-3.0 EPSF-3.0\n"); },
      {"EPS", false, "", "", "", false, true, ""}},
     {"NoHeaderWithinTenMillion",
-     [](const docfix::Folder& d) { return d.sparse("Drawing4", 10'000'100, {{10'000'000, "%!PS-Adobe-3.0\n"}}); },
+     [](const docfix::Folder& d) {
+         return d.sparse("Drawing4", 10'000'100, {{10'000'000, "%!PS-Adobe-3.0\n"}});
+     },
      {"", false, "", "", "", false, true, ""}},
-    {"ExtensionOfTheLastDot", [](const docfix::Folder& d) { return d.write("Drawing.ai.bak", aiDocument()); },
+    {"ExtensionOfTheLastDot",
+     [](const docfix::Folder& d) { return d.write("Drawing.ai.bak", aiDocument()); },
      {"", false, "", "", "", false, true, ""}},
     {"OldEpsPromotedByTheToolkit",
-     [](const docfix::Folder& d) {
-         return d.write("old.eps", epsDocument("Adobe Illustrator(R) 8.0", "8.0", "", ""));
-     },
+     [](const docfix::Folder& d) { return d.write("old.eps", epsDocument("Adobe Illustrator(R) 8.0", "8.0", "", "")); },
      {"EPS", true, "Illustrator", "8.0", "8.0", false, false, "", "Adobe Illustrator(R) 8.0"}},
     {"EpsTakesALaterCreator",
      [](const docfix::Folder& d) {
-         return d.write("modern.eps", epsDocument("Adobe Illustrator(R) 17.0", "23.0.1",
-                                                  "Adobe Illustrator CC 23.0 (Macintosh)",
-                                                  pad(50) + "%%Creator: Adobe Photoshop CC\n" + pad(50)
-                                                      + "%%Creator: Adobe Illustrator(R) 16.0\n"));
+         return d.write("modern.eps",
+                        epsDocument("Adobe Illustrator(R) 17.0", "23.0.1", "Adobe Illustrator CC 23.0 (Macintosh)",
+                                    pad(50) + "%%Creator: Adobe Photoshop CC\n" + pad(50)
+                                        + "%%Creator: Adobe Illustrator(R) 16.0\n"));
      },
      {"EPS", true, "Illustrator", "23.0.1", "16.0", true, true, "Adobe Illustrator(R) 16.0"}},
     {"EpsLaterCreatorSaved17",
      [](const docfix::Folder& d) {
-         return d.write("modern17.EPS", epsDocument("Adobe Illustrator(R) 17.0", "23.0.1",
-                                                    "Adobe Illustrator CC 23.0 (Macintosh)",
-                                                    pad(50) + "%%Creator: Adobe Illustrator(R) 17.0\n"));
+         return d.write("modern17.EPS",
+                        epsDocument("Adobe Illustrator(R) 17.0", "23.0.1", "Adobe Illustrator CC 23.0 (Macintosh)",
+                                    pad(50) + "%%Creator: Adobe Illustrator(R) 17.0\n"));
      },
      {"EPS", true, "Illustrator", "23.0.1", "17.0", false, true, "Adobe Illustrator(R) 17.0"}},
     {"EpsIllustrator10ReadsCreator2",
@@ -165,20 +168,18 @@ const PipelineCase kCases[] = {
      {"EPS", true, "Illustrator", "24.0", "24.0", false, true, "Adobe Illustrator(R) 24.0"}},
     {"DosEpsHeader",
      [](const docfix::Folder& d) {
-         return d.write("dos.eps", docfix::dosEps(epsDocument(kIllustrator24, "24.0.0",
-                                                              "Adobe Illustrator 24.0 (Windows)", "")));
+         return d.write("dos.eps",
+                        docfix::dosEps(epsDocument(kIllustrator24, "24.0.0", "Adobe Illustrator 24.0 (Windows)", "")));
      },
      {"EPS", true, "Illustrator", "24.0.0", "", false, true, ""}},
     {"PhotoshopEps",
      [](const docfix::Folder& d) {
-         return d.write("photo.eps", epsDocument("Adobe Photoshop Version 21.0", "",
-                                                 "Adobe Photoshop 21.0 (Macintosh)", ""));
+         return d.write("photo.eps",
+                        epsDocument("Adobe Photoshop Version 21.0", "", "Adobe Photoshop 21.0 (Macintosh)", ""));
      },
      {"EPS", false, "Photoshop", "", "", false, true, ""}},
     {"PhotoshopInCapitals",
-     [](const docfix::Folder& d) {
-         return d.write("Photo.EPS", epsDocument("x", "", "ADOBE PHOTOSHOP 21.0", ""));
-     },
+     [](const docfix::Folder& d) { return d.write("Photo.EPS", epsDocument("x", "", "ADOBE PHOTOSHOP 21.0", "")); },
      {"EPS", false, "Photoshop", "", "", false, true, ""}},
     {"IllustratorInLowerCaseIsNotPromoted",
      [](const docfix::Folder& d) { return d.write("lower.eps", epsDocument("x", "24.0", "adobe illustrator 24", "")); },
@@ -193,7 +194,8 @@ const PipelineCase kCases[] = {
          return d.write("min.psd", docfix::psd(docfix::xmpPacket("Adobe Photoshop CC 2019 (Macintosh)", true)));
      },
      {"", false, "Photoshop", "", "", false, true, "", "Adobe Photoshop CC 2019 (Macintosh)"}},
-    {"EmptyAi", [](const docfix::Folder& d) { return d.write("empty.ai", QByteArray()); },
+    {"EmptyAi",
+     [](const docfix::Folder& d) { return d.write("empty.ai", QByteArray()); },
      {"Ai", true, "Illustrator", "", "", false, false, "", ""}},
 };
 
@@ -222,7 +224,8 @@ TEST_F(PipelineTest, ResourceFork)
     EXPECT_EQ(r->ResourceFork_Saved, QStringLiteral("24.0.0"));
 
     // One version only: no shortcut, but it still wins in the verdict.
-    r = GetInfoMinimum(withFork(folder, "half.ai", aiDocument(), QByteArray::fromHex("AA20762E3234AA20762E313700")), true);
+    r = GetInfoMinimum(withFork(folder, "half.ai", aiDocument(), QByteArray::fromHex("AA20762E3234AA20762E313700")),
+                       true);
     check(r, {"Ai", true, "Illustrator", "17", "24.0", true, false, ""}, "HalfFork");
     EXPECT_EQ(r->AI8_CreatorVersion, QStringLiteral("24.0.0"));
 
@@ -245,7 +248,7 @@ TEST_F(PipelineTest, ResourceForkShortcutStillReadsTheCreatorTool)
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->IsIllustratorFile);
     EXPECT_TRUE(r->Kind.isEmpty());
-    EXPECT_EQ(r->XMP_CreatorTool, marker());  // the run then shows it with mode 11
+    EXPECT_EQ(r->XMP_CreatorTool, marker()); // the run then shows it with mode 11
 }
 
 TEST_F(PipelineTest, EvidenceBeyondTheLimit)
@@ -270,11 +273,11 @@ TEST_F(PipelineTest, EvidenceBeyondTheLimit)
     options.limitReadSize = false;
     r = Analyse(f, options);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->XMP_CreatorTool, QStringLiteral("Adobe Illustrator 24.0 (Macintosh)"));  // from the toolkit
+    EXPECT_EQ(r->XMP_CreatorTool, QStringLiteral("Adobe Illustrator 24.0 (Macintosh)")); // from the toolkit
     EXPECT_EQ(r->Determine_Created, QStringLiteral("24.0.0"));
     EXPECT_EQ(r->Determine_Saved, QStringLiteral("24.0"));
     EXPECT_GT(stats.bytesRead, 350'000);
-    EXPECT_LT(stats.bytesRead, 400'000);  // stopped once the evidence was complete
+    EXPECT_LT(stats.bytesRead, 400'000); // stopped once the evidence was complete
     EXPECT_EQ(stats.xmpToolkitCalls, 1);
 }
 
@@ -297,8 +300,15 @@ TEST_F(PipelineTest, OddItemsGiveNoRecordWithoutBlocking)
     std::strncpy(address.sun_path, socketFile.nativePath().constData(), sizeof address.sun_path - 1);
     const bool haveSocket = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
 
-    const FileRef items[] = {FileRef(), folder.ref(QStringLiteral("dir.ai")), folder.ref(QStringLiteral("Package.app")),
-                             folder.ref(QStringLiteral("missing.ai")), fifo, dangling, device, loop, socketFile};
+    const FileRef items[] = {FileRef(),
+                             folder.ref(QStringLiteral("dir.ai")),
+                             folder.ref(QStringLiteral("Package.app")),
+                             folder.ref(QStringLiteral("missing.ai")),
+                             fifo,
+                             dangling,
+                             device,
+                             loop,
+                             socketFile};
     for (const FileRef& item : items) {
         if (item == socketFile && !haveSocket)
             continue;
@@ -382,18 +392,18 @@ TEST_F(PipelineTest, ReDetectionDiffersWhereTheSheetSaysSo)
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->hasCreator2);
     EXPECT_EQ(r->Creator2, marker());
-    EXPECT_EQ(recorder.steps, (std::vector<Step>{Step::CreatorTool, Step::Kind, Step::AI8CreatorVersion,
-                                                 Step::Creator1, Step::Creator2}));
+    EXPECT_EQ(recorder.steps, (std::vector<Step>{Step::CreatorTool, Step::Kind, Step::AI8CreatorVersion, Step::Creator1,
+                                                 Step::Creator2}));
 }
 
 TEST_F(PipelineTest, ReDetectionShortWayFollowsTheBox)
 {
     if (!forksWork())
         GTEST_SKIP() << "no user extended attributes here";
-    const FileRef f = withFork(folder, "fork.eps",
-                               epsDocument(kIllustrator24, "24.0.0", "Adobe Illustrator 24.0",
-                                           "%%Creator: Adobe Illustrator(R) 24.0\n"),
-                               docfix::forkWithVersions("24.0.0", "24.0.0"));
+    const FileRef f = withFork(
+        folder, "fork.eps",
+        epsDocument(kIllustrator24, "24.0.0", "Adobe Illustrator 24.0", "%%Creator: Adobe Illustrator(R) 24.0\n"),
+        docfix::forkWithVersions("24.0.0", "24.0.0"));
     AnalysisOptions sheet;
     sheet.reDetection = true;
     Recorder recorder;
@@ -401,7 +411,8 @@ TEST_F(PipelineTest, ReDetectionShortWayFollowsTheBox)
     FileClassPtr r = Analyse(f, sheet);
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->Kind.isEmpty());
-    EXPECT_EQ(recorder.steps, (std::vector<Step>{Step::ResourceForkCreated, Step::ResourceForkSaved, Step::CreatorTool}));
+    EXPECT_EQ(recorder.steps,
+              (std::vector<Step>{Step::ResourceForkCreated, Step::ResourceForkSaved, Step::CreatorTool}));
 
     sheet.minimumOnly = false;
     recorder.steps.clear();
@@ -452,5 +463,5 @@ TEST_F(PipelineTest, AnalysisNeverWritesTheDocument)
     }
     // Nothing new was left in the folder (no side files, no temporary copies).
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
-              qsizetype(files.size()) + 1);  // and the probe of forksWork()
+              qsizetype(files.size()) + 1); // and the probe of forksWork()
 }

@@ -20,8 +20,9 @@ protected:
     // An Illustrator document whose evidence lies in its first block.
     FileRef drawing()
     {
-        return folder.write(QStringLiteral("drawing.ai"),
-                            docfix::illustratorHead(QStringLiteral("Adobe Illustrator(R) 24.0"), QStringLiteral("24.0.0")));
+        return folder.write(
+            QStringLiteral("drawing.ai"),
+            docfix::illustratorHead(QStringLiteral("Adobe Illustrator(R) 24.0"), QStringLiteral("24.0.0")));
     }
 
     docfix::Folder folder;
@@ -29,7 +30,7 @@ protected:
 
 // A read that first answers with the given errors, one per call, then reads for real.
 struct ScriptedRead {
-    std::vector<int> errors;  // errno of the failing calls, in order; the last one repeats when repeats
+    std::vector<int> errors; // errno of the failing calls, in order; the last one repeats when repeats
     bool repeats = false;
     int calls = 0;
     platform::ReadOutcome operator()(platform::DocumentReader& document, char* into, qint64 size)
@@ -76,7 +77,7 @@ TEST_F(ReaderTest, ReadsThatNeverAnswerBecomeAReadErrorOthersAreRetried)
         std::vector<int> errors;
         bool repeats;
         int stallMs;
-        int expectedErrno;  // 0: the document is read
+        int expectedErrno; // 0: the document is read
     };
     const Case cases[] = {
         {"try again for ever", {EAGAIN}, true, 0, EAGAIN},
@@ -173,17 +174,17 @@ TEST_F(ReaderTest, ACancelledAnalysisStopsAtTheNextReadAndStartsNoToolkit)
 TEST_F(ReaderTest, TheLimitTakenBeforehandHoldsWhateverThePreferenceSays)
 {
     // Evidence at 200,000 bytes: beyond the ladders' 100,000, within a limit of 300 (x 1,000).
-    const FileRef file = folder.sparse(QStringLiteral("far.ai"), 400'000,
-                                       {{0, "%!PS-Adobe-3.0\n"},
-                                        {200'000, docfix::illustratorHead(QStringLiteral("Adobe Illustrator(R) 24.0"),
-                                                                          QStringLiteral("24.0.0"))}});
+    const FileRef file = folder.sparse(
+        QStringLiteral("far.ai"), 400'000,
+        {{0, "%!PS-Adobe-3.0\n"},
+         {200'000, docfix::illustratorHead(QStringLiteral("Adobe Illustrator(R) 24.0"), QStringLiteral("24.0.0"))}});
     ScanConfig config = scaled();
     config.limitSizeMB = 300;
     forPlefs::pLimitSizeMB = 100;
     ScanSession session(file, config);
     EXPECT_EQ(GetBothVersion(session, true)[0], QStringLiteral("24.0.0"));
 
-    config.limitSizeMB = 0;  // none taken: the preference
+    config.limitSizeMB = 0; // none taken: the preference
     ScanSession now(file, config);
     EXPECT_EQ(GetBothVersion(now, true)[0], marker());
 }

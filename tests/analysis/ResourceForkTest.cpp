@@ -76,7 +76,7 @@ protected:
 TEST_F(ResourceForkFile, ReadsTheAttribute)
 {
     const FileRef f = folder.write(QStringLiteral("fork.bin"), "x");
-    EXPECT_FALSE(GetResourceFork(f).has_value());  // none yet, and no message
+    EXPECT_FALSE(GetResourceFork(f).has_value()); // none yet, and no message
     if (!docfix::setFork(f, docfix::forkWithVersions("24.0.0", "17.0")))
         GTEST_SKIP() << "no user extended attributes here (" << errno << ")";
     const auto answer = GetResourceFork(f);

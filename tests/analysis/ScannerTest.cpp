@@ -25,7 +25,7 @@ TEST_F(ScannerTest, TheRealLadderSizes)
     EXPECT_EQ(config.evidenceSizes, (std::vector<qint64>{100'000, 1'000'000, 10'000'000, 50'000'000, 100'000'000}));
     EXPECT_EQ(config.megabyte, 1'000'000);
     EXPECT_LE(config.chunkBytes, qint64(1) << 30);
-    forPlefs::pLimitSizeMB = 5000;  // a stored value out of range is bounded where used
+    forPlefs::pLimitSizeMB = 5000; // a stored value out of range is bounded where used
     EXPECT_EQ(limitBytes(config), 950'000'000);
     forPlefs::pLimitSizeMB = 3;
     EXPECT_EQ(limitBytes(config), 100'000'000);
@@ -34,9 +34,9 @@ TEST_F(ScannerTest, TheRealLadderSizes)
 TEST_F(ScannerTest, CommentValueWhateverTheLineEnd)
 {
     for (const QByteArray& end : {QByteArray("\r"), QByteArray("\n"), QByteArray("\r\n")}) {
-        const FileRef f = folder.write(QStringLiteral("a.ai"),
-                                       docfix::illustratorHead(QStringLiteral("Adobe Illustrator(R) 24.0"),
-                                                               QStringLiteral("24.0.0"), end));
+        const FileRef f =
+            folder.write(QStringLiteral("a.ai"), docfix::illustratorHead(QStringLiteral("Adobe Illustrator(R) 24.0"),
+                                                                         QStringLiteral("24.0.0"), end));
         const auto both = GetBothVersion(f, true);
         EXPECT_EQ(both[0], QStringLiteral("24.0.0")) << end.toHex().toStdString();
         EXPECT_EQ(both[1], QStringLiteral("Adobe Illustrator(R) 24.0"));
@@ -59,7 +59,10 @@ TEST_F(ScannerTest, WindowRules)
         // It ends at the next occurrence of the same marker.
         {"EndsAtNextMarker", "%%Creator: x\n%%AI8_CreatorVersion:24%%AI8_CreatorVersion:25\n", "24", "x"},
         // Bytes that are not UTF-8 are dropped.
-        {"InvalidBytesDropped", "%%Creator: x\n%%AI8_CreatorVersion: 2\xFF" "4.0\n", "24.0", "x"},
+        {"InvalidBytesDropped",
+         "%%Creator: x\n%%AI8_CreatorVersion: 2\xFF"
+         "4.0\n",
+         "24.0", "x"},
         // Without "%%AI8_CreatorVersion:" the creator is not looked for.
         {"CreatorNeedsAi8", "%%Creator: Adobe Illustrator(R) 24.0\n", "", ""},
     };
@@ -79,7 +82,7 @@ TEST_F(ScannerTest, KindScanner)
     };
     const Case cases[] = {
         {"%!PS-Adobe-3.0 EPSF-3.0\n", "EPS"},
-        {"%!PS-Adobe-3.0\n%%Creator: x\nbinary \x01\x02 EPSF-\n", "EPS"},  // "EPSF-" anywhere wins
+        {"%!PS-Adobe-3.0\n%%Creator: x\nbinary \x01\x02 EPSF-\n", "EPS"}, // "EPSF-" anywhere wins
         {"%!PS-Adobe-3.0\n", "Ai"},
         {"%PDF-1.5\n", ""},
         {"", ""},
@@ -88,8 +91,9 @@ TEST_F(ScannerTest, KindScanner)
         EXPECT_EQ(FileKind_binaly(folder.write(QStringLiteral("k"), c.content), 100'000), QLatin1String(c.kind))
             << c.content.toStdString();
     // A DOS EPS header in front of the PostScript.
-    EXPECT_EQ(FileKind_binaly(folder.write(QStringLiteral("dos"), docfix::dosEps("%!PS-Adobe-3.0 EPSF-3.0\n")), 100'000),
-              QStringLiteral("EPS"));
+    EXPECT_EQ(
+        FileKind_binaly(folder.write(QStringLiteral("dos"), docfix::dosEps("%!PS-Adobe-3.0 EPSF-3.0\n")), 100'000),
+        QStringLiteral("EPS"));
 }
 
 TEST_F(ScannerTest, Creator2Scanner)
@@ -105,8 +109,7 @@ TEST_F(ScannerTest, Creator2Scanner)
          "%%Creator: Adobe Illustrator(R) 17.0\n" + pad(50) + "%%Creator: Adobe Photoshop CC\n" + pad(50)
              + "%%Creator: Adobe Illustrator(R) 16.0\n",
          "Adobe Illustrator(R) 16.0"},
-        {"IllustratorOnSecondLineOfWindow", "%%Creator: first\n%%Creator: Tool 1.0\nAdobe Illustrator\n",
-         "Tool 1.0"},
+        {"IllustratorOnSecondLineOfWindow", "%%Creator: first\n%%Creator: Tool 1.0\nAdobe Illustrator\n", "Tool 1.0"},
         {"WindowIsFortyBytes", "%%Creator: a\n%%Creator: 123456789012345678901234567890 Illustrator\n", ""},
         {"CaseMatters", "%%Creator: a\n%%Creator: adobe illustrator 10\n", ""},
     };
@@ -167,7 +170,8 @@ TEST_F(ScannerTest, Creator2LadderExamples)
     const ScanConfig config = scaled();
     for (const Case& c : cases) {
         forPlefs::pLimitSizeMB = c.preference;
-        const FileRef f = folder.sparse(QStringLiteral("c2"), c.length, {{0, "%%Creator: Adobe Illustrator(R) 24.0\n"}});
+        const FileRef f =
+            folder.sparse(QStringLiteral("c2"), c.length, {{0, "%%Creator: Adobe Illustrator(R) 24.0\n"}});
         std::vector<std::pair<QByteArray, qint64>> log;
         naive::Env env{f.nativePath(), config, c.preference, marker(), {}, &log};
         const QString expected = c.markerResult ? marker() : QString();
@@ -231,14 +235,15 @@ TEST_F(ScannerTest, LadderRules)
     }
     // Limit off: the both-versions and Creator2 ladders read the whole file; CreatorTool asks the toolkit.
     forPlefs::pLimitSizeMB = 300;
-    f = folder.sparse(QStringLiteral("off"), 400'000,
-                      {{0, "%%Creator: a\n"}, {390'000, "%%AI8_CreatorVersion: 24.1\n%%Creator: Adobe Illustrator 24\n"}});
+    f = folder.sparse(
+        QStringLiteral("off"), 400'000,
+        {{0, "%%Creator: a\n"}, {390'000, "%%AI8_CreatorVersion: 24.1\n%%Creator: Adobe Illustrator 24\n"}});
     {
         ScanSession s(f, config);
         toolkitCalls = 0;
         EXPECT_EQ(GetCreatorTool(s, false, CreatorTool_mbs), QStringLiteral("toolkit value"));
         EXPECT_EQ(toolkitCalls, 1);
-        EXPECT_EQ(s.stats().bytesRead, 100'000);  // no whole-length scan for CreatorTool
+        EXPECT_EQ(s.stats().bytesRead, 100'000); // no whole-length scan for CreatorTool
         EXPECT_EQ(GetBothVersion(s, false), (std::array<QString, 2>{"24.1", "a"}));
         EXPECT_EQ(GetCreator2(s, false), QStringLiteral("Adobe Illustrator 24"));
         // The whole-length scans stop once their answers cannot change any more.
@@ -300,8 +305,9 @@ TEST_F(ScannerTest, KindLadderStopsAtTenMillionUnits)
 // The real sizes on sparse files: the reader reads each byte once and stops where the answer is.
 TEST_F(ScannerTest, RealSizesReadEachByteOnce)
 {
-    const QByteArray head = docfix::illustratorHead(QStringLiteral("Adobe Illustrator(R) 24.0"), QStringLiteral("24.0.0"))
-                            + docfix::xmpPacket(QStringLiteral("Adobe Illustrator 24.0 (Macintosh)"));
+    const QByteArray head =
+        docfix::illustratorHead(QStringLiteral("Adobe Illustrator(R) 24.0"), QStringLiteral("24.0.0"))
+        + docfix::xmpPacket(QStringLiteral("Adobe Illustrator 24.0 (Macintosh)"));
     const FileRef early = folder.sparse(QStringLiteral("early.ai"), 1'000'000'000, {{0, head}});
     {
         ScanSession s(early);

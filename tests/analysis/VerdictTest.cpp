@@ -25,7 +25,8 @@ protected:
 const QString kMarker = QStringLiteral("-- Not detected due to limiting read size --");
 
 const VerdictCase kVerdicts[] = {
-    {"ForkWinsOverComments", "Ai", "22.0.0", "", "23.0.1", "Adobe Illustrator(R) 22.0", "", true, "22.0.0", "22.0", false},
+    {"ForkWinsOverComments", "Ai", "22.0.0", "", "23.0.1", "Adobe Illustrator(R) 22.0", "", true, "22.0.0", "22.0",
+     false},
     {"ForkSavedWins", "EPS", "", "24.0.0", "24.1", "Adobe Illustrator(R) 17.0", "Adobe Illustrator(R) 16.0", true,
      "24.1", "24.0.0", false},
     {"MarkerCreatedKeepsSavedDownFalse", "Ai", "", "", kMarker, "Adobe Illustrator(R) 16.0", "", true, kMarker, "16.0",
@@ -101,12 +102,14 @@ TEST(VerdictNumbers, MajorAndTrailingNumbers)
 TEST(VersionName, Table)
 {
     const std::pair<const char*, const char*> cases[] = {
+        // clang-format off
         {"25.3.1", "2021"}, {"24.0", "2020"}, {"26", "2022"},       {"24", "2020"},       {"22.0.0", "CC 2018"},
         {"23.1", "CC 2019"}, {"21.0.2", "CC 2017"}, {"20.0.0", "CC 2015.3"}, {"19.2", "CC 2015"}, {"18.1", "CC 2014"},
         {"17.1.0", "CC"},    {"16.0.0", "CS6"},   {"15.1.0", "CS5.1"}, {"15.0.2", "CS5"},    {"14.0", "CS4"},
         {"13.0", "CS3"},     {"12.0", "CS2"},     {"11.0", "CS"},      {"10.0.1", "10"},     {"8.0", "8"},
         {"5.5", "5.5"},      {"5.0", "5"},        {"5", "5"},          {"5.5abc", "5.5abc"}, {"3.2", "3"},
         {"0.9", ""},         {"", ""},            {"x1.0", ""},        {"-1.0", ""},
+        // clang-format on
     };
     for (const auto& [version, name] : cases)
         EXPECT_EQ(VersionName(QString::fromLatin1(version)), QString::fromLatin1(name)) << version;

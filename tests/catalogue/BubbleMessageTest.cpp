@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr quint32 kRed = 0xB20002;   // 178, 0, 2
-constexpr quint32 kGrey = 0x414141;  // 65, 65, 65
+constexpr quint32 kRed = 0xB20002;  // 178, 0, 2
+constexpr quint32 kGrey = 0x414141; // 65, 65, 65
 
 QString lines(const char* first, const char* second)
 {
@@ -20,7 +20,7 @@ TEST(BubbleMessage, TextAndColourPerDocumentInBothLanguages)
         qint64 mode;
         QString english;
         QString japanese;
-        quint32 colour;  // 0: no bubble
+        quint32 colour; // 0: no bubble
     };
     const Case cases[] = {
         {"22.0.0", 0, lines("This file is saved in CC 2018 (22.0.0).", "Please handle this carefully."),
@@ -39,10 +39,12 @@ TEST(BubbleMessage, TextAndColourPerDocumentInBothLanguages)
          lines("同じメジャーバージョンの", "Illustrator.app がありません"), kGrey},
         {"24.0.0", 4, lines("Another version of Illustrator.app", "is already running"),
          lines("別バージョンの Illustrator.app が", "起動しています"), kGrey},
-        {"", 5, lines("No accurate version info", "was detected"), lines("正確なバージョン情報を", "検出できません"), kGrey},
+        {"", 5, lines("No accurate version info", "was detected"), lines("正確なバージョン情報を", "検出できません"),
+         kGrey},
         {"24.0.0", 6, lines("This file has been saved", "with the version down"),
          lines("バージョンダウン保存", "されています"), kGrey},
-        {"", 10, lines("This file is", "NOT an Illustrator file"), lines("Illustrator ファイル", "ではありません"), kGrey},
+        {"", 10, lines("This file is", "NOT an Illustrator file"), lines("Illustrator ファイル", "ではありません"),
+         kGrey},
         {"24.0.0", 11, lines("There is info that was not detected", "due to limiting read size"),
          lines("読込サイズ制限により", "検出できなかった情報があります"), kGrey},
         {"24.0.0", 0, {}, {}, {}},
@@ -56,8 +58,8 @@ TEST(BubbleMessage, TextAndColourPerDocumentInBothLanguages)
     for (const Case& c : cases) {
         for (bool ja : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.created << " mode " << c.mode << (ja ? " ja" : " en"));
-            const auto message =
-                bubbleMessageFor(QString::fromUtf8(c.created), c.mode, ja ? QStringLiteral("ja") : QStringLiteral("en"));
+            const auto message = bubbleMessageFor(QString::fromUtf8(c.created), c.mode,
+                                                  ja ? QStringLiteral("ja") : QStringLiteral("en"));
             if (c.colour == 0) {
                 EXPECT_FALSE(message.has_value());
                 continue;

@@ -76,10 +76,10 @@ protected:
 
 struct IconCase {
     const char* name;
-    QString iconFile;       // CFBundleIconFile; empty for none
-    QString resource;       // file written in Contents/Resources; empty for none
-    QByteArray bytes;       // its content; empty: a FIFO
-    bool own;               // the bundle's icon is shown (else the theme's application picture)
+    QString iconFile; // CFBundleIconFile; empty for none
+    QString resource; // file written in Contents/Resources; empty for none
+    QByteArray bytes; // its content; empty: a FIFO
+    bool own;         // the bundle's icon is shown (else the theme's application picture)
 };
 
 TEST_F(BundleIcon, BundlesShowTheirOwnIconOrTheThemesApplicationPicture)
@@ -129,14 +129,14 @@ TEST_F(BundleIcon, TheCatalogueKeepsEachBundlesOwnIcon)
     platform::Services s = platform::services();
     s.icons = &icons;
     platform::ScopedServices real(s);
-    const QByteArray illustrator = root.addBundle(
-        "Adobe Illustrator 2021", "Adobe Illustrator.app",
-        {{"Adobe Product Version", "25.3.1"}, {"CFBundleIconFile", "ai"}}, PlistFormat::Binary);
+    const QByteArray illustrator =
+        root.addBundle("Adobe Illustrator 2021", "Adobe Illustrator.app",
+                       {{"Adobe Product Version", "25.3.1"}, {"CFBundleIconFile", "ai"}}, PlistFormat::Binary);
     writeResource(illustrator, "ai.icns", makeIcns(kBundleRed));
     const QByteArray photoshop = root.addBundle("Adobe Photoshop 2021", "Adobe Photoshop 2021.app",
                                                 {{"CFBundleVersion", "22.0"}, {"CFBundleIconFile", "PS.icns"}});
     writeResource(photoshop, "PS.icns", makeIcns(kBundleBlue));
-    root.addIllustrator("Adobe Illustrator 2020", "24.0");  // no icon of its own
+    root.addIllustrator("Adobe Illustrator 2020", "24.0"); // no icon of its own
 
     IllustratorApp::getAppALL();
     PhotoshopApp::getAppALL();

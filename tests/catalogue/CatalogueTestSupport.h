@@ -15,8 +15,14 @@
 #include <ostream>
 
 // Readable values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& b, std::ostream* os)
+{
+    *os << '"' << b.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& l, std::ostream* os)
 {
     *os << '[' << l.join(QStringLiteral("|")).toStdString() << ']';
@@ -57,7 +63,7 @@ protected:
 
     CatalogueFixtures::AppRoot root;
     FakeCatalogue fake;
-    fakes::ScopedFakes base;  // settings, alerts, keys, application
+    fakes::ScopedFakes base; // settings, alerts, keys, application
     fakes::FakeKeyState& keys = base.keys;
     fakes::FakeAlertSink& alerts = base.alerts;
     std::unique_ptr<platform::ScopedServices> scoped;

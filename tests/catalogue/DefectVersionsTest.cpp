@@ -60,9 +60,9 @@ TEST(DefectVersions, BadgeIsStopForADefectVersionElseCautionForAnyReason)
         Badge badge;
     };
     const Case cases[] = {
-        {"22.0.0", 0, Badge::Stop},  {"21.0.2", 4, Badge::Stop},    {"25.3.1", 11, Badge::Stop},
-        {"24.0.0", 0, Badge::None},  {"24.0.0", 1, Badge::Caution}, {"24.0.0", 11, Badge::Caution},
-        {"", 10, Badge::Caution},    {"", 0, Badge::None},
+        {"22.0.0", 0, Badge::Stop}, {"21.0.2", 4, Badge::Stop},    {"25.3.1", 11, Badge::Stop},
+        {"24.0.0", 0, Badge::None}, {"24.0.0", 1, Badge::Caution}, {"24.0.0", 11, Badge::Caution},
+        {"", 10, Badge::Caution},   {"", 0, Badge::None},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DefectVersions::badgeFor(QString::fromLatin1(c.created), c.mode), c.badge)

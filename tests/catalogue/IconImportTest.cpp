@@ -69,7 +69,7 @@ TEST_F(IconImport, CopiesFirstChoiceIconsAndRecordsTheVersion)
 TEST_F(IconImport, SecondChoiceNamesAreCopiedUnderTheFirstChoiceNames)
 {
     installNewest({{"AI_File_Icon.icns", "AI2"}, {"AI_EPSFile_Icon.icns", "EPS2"}});
-    IllustratorApp::getIconFile();  // the data folder does not exist yet
+    IllustratorApp::getIconFile(); // the data folder does not exist yet
     EXPECT_EQ(readAll(dst("ai_ai_primary.icns")), "AI2");
     EXPECT_EQ(readAll(dst("ai_eps.icns")), "EPS2");
     EXPECT_EQ(forPlefs::pAppIconVersion, "25.3.1");
@@ -89,7 +89,7 @@ TEST_F(IconImport, NothingHappensWithoutBothSources)
 TEST_F(IconImport, NothingHappensWithoutANewestVersion)
 {
     forPlefs::pAppIconVersion = "24.0";
-    IllustratorApp::getIconFile();  // nothing installed
+    IllustratorApp::getIconFile(); // nothing installed
     const QByteArray noVersion = root.addIllustrator("Adobe Illustrator X", "");
     writeResource(noVersion, "ai_ai_primary.icns", "AI");
     writeResource(noVersion, "ai_eps.icns", "EPS");
@@ -116,8 +116,7 @@ TEST_F(IconImport, FailedImportKeepsOldIconsAndVersionAndAlerts)
     EXPECT_EQ(forPlefs::pAppIconVersion, "24.0");
     EXPECT_EQ(notices(), 1);
     ASSERT_EQ(failures(), 1);
-    EXPECT_EQ(alerts.alerts.last().explanation,
-              "Please put Vorn Ai.app in the place where write permission is given.");
+    EXPECT_EQ(alerts.alerts.last().explanation, "Please put Vorn Ai.app in the place where write permission is given.");
     EXPECT_EQ(alerts.alerts.last().parent, nullptr);
     EXPECT_EQ(QDir(fake.paths.data).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).size(), 2);
 }
@@ -153,7 +152,8 @@ TEST_F(IconImport, NoticeTexts)
 
     const platform::AlertRequest& ja = alerts.alerts[1];
     EXPECT_EQ(ja.icon, platform::AlertIcon::Note);
-    EXPECT_EQ(ja.message, QStringLiteral("インストールされている Illustrator.app から\rファイルアイコンを取り込みます。"));
+    EXPECT_EQ(ja.message,
+              QStringLiteral("インストールされている Illustrator.app から\rファイルアイコンを取り込みます。"));
     EXPECT_EQ(ja.explanation, QStringLiteral("この処理は必要に応じて実行されます。"));
 }
 

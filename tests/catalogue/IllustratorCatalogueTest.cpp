@@ -44,9 +44,9 @@ TEST_F(IllustratorCatalogue, ScanTakesBundlesOneLevelBelowMatchingFolders)
     root.addBundle("adobe illustrator CC 2019", "Adobe Illustrator.app", {{"CFBundleVersion", "23.0.1"}});
     root.addBundle("Adobe Illustrator 2020", "ADOBE ILLUSTRATOR.APP", {{"Adobe Product Version", "24.0.0"}},
                    PlistFormat::Binary);
-    root.addIllustrator("", "26.0");                             // directly in the root
-    root.addIllustrator("Illustrator 2022", "26.1");             // folder without the name
-    root.addIllustrator("Adobe Illustrator 2023/Sub", "27.0");   // one level too deep
+    root.addIllustrator("", "26.0");                           // directly in the root
+    root.addIllustrator("Illustrator 2022", "26.1");           // folder without the name
+    root.addIllustrator("Adobe Illustrator 2023/Sub", "27.0"); // one level too deep
     root.addBundle("Adobe Illustrator 2024", "Adobe Illustrator Beta.app", {{"CFBundleVersion", "28.0"}});
     fake.processes.run(v2021);
     fake.icons.icon = QIcon(QPixmap(16, 16));
@@ -132,7 +132,8 @@ TEST_F(IllustratorCatalogue, VersionReaderTable)
     crlf.replace("\n", "\r\n");
     QByteArray truncatedBinary = makePlist({{"Adobe Product Version", "25.3.1"}}, PlistFormat::Binary);
     truncatedBinary.chop(12);
-    QByteArray enormous = xmlHead + "\t<key>CFBundleVersion</key>\n\t<string>25.0</string>\n\t<key>Pad</key>\n\t<string>";
+    QByteArray enormous =
+        xmlHead + "\t<key>CFBundleVersion</key>\n\t<string>25.0</string>\n\t<key>Pad</key>\n\t<string>";
     enormous += QByteArray(5 * 1024 * 1024, 'x') + "</string>\n</dict>\n</plist>\n";
 
     const QList<PlistCase> cases = {
@@ -143,8 +144,9 @@ TEST_F(IllustratorCatalogue, VersionReaderTable)
         {"CRLF line ends", crlf, "25.3.1"},
         {"value on the key's line", xmlHead + "<key>CFBundleVersion</key><string>23.1</string></dict></plist>", "23.1"},
         {"product version not a string",
-         xmlHead + "<key>Adobe Product Version</key><integer>25</integer>"
-                   "<key>CFBundleVersion</key><string>25.1</string></dict></plist>",
+         xmlHead
+             + "<key>Adobe Product Version</key><integer>25</integer>"
+               "<key>CFBundleVersion</key><string>25.1</string></dict></plist>",
          "25.1"},
         // The value must hold at least one character: an empty one counts as missing.
         {"empty product version string", makePlist({{"Adobe Product Version", ""}, {"CFBundleVersion", "9"}}), "9"},
@@ -213,8 +215,8 @@ TEST_F(IllustratorCatalogue, InfoPlistsTooDeepOrTooSharedAreNotParsed)
 struct OrderCase {
     QStringList installed;
     QStringList order;
-    QString newest;  // "-" for none
-    QString oldest;  // "-" for none
+    QString newest; // "-" for none
+    QString oldest; // "-" for none
 };
 
 TEST_F(IllustratorCatalogue, OrderNewestAndOldestTable)
@@ -254,7 +256,11 @@ TEST_F(IllustratorCatalogue, RunningTestAsksForTheBundlesMainExecutableOnly)
     EXPECT_FALSE(IllustratorApp::IsAppBooted(ref));
 
     // Helpers, tools beside the main executable and anything else under the bundle do not count.
-    fake.processes.running = {"/x", "/", "", bundle + "/Contents/Helper", bundle + "/Contents/MacOS/Sub/helper",
+    fake.processes.running = {"/x",
+                              "/",
+                              "",
+                              bundle + "/Contents/Helper",
+                              bundle + "/Contents/MacOS/Sub/helper",
                               bundle + "/Contents/MacOS/Adobe Illustrator Helper",
                               bundle + "/Contents/Frameworks/Adobe Illustrator"};
     EXPECT_FALSE(IllustratorApp::IsAppBooted(ref));
@@ -279,7 +285,7 @@ TEST_F(IllustratorCatalogue, RunningTestAsksForTheBundlesMainExecutableOnly)
 
 TEST_F(IllustratorCatalogue, RefreshAndOtherMajorRunning)
 {
-    EXPECT_FALSE(IllustratorApp::isOtherVerAppBooted("25.3.1"));  // nothing installed
+    EXPECT_FALSE(IllustratorApp::isOtherVerAppBooted("25.3.1")); // nothing installed
     install({"24.0", "25.0", "25.3.1", ""});
     const auto byVersion = [](const QString& v) {
         for (const auto& app : IllustratorApp::AppClassALL)
@@ -292,7 +298,7 @@ TEST_F(IllustratorCatalogue, RefreshAndOtherMajorRunning)
     fake.processes.run(byVersion("25.0")->appPackege.nativePath());
     EXPECT_FALSE(IllustratorApp::isOtherVerAppBooted("25.3.1"));
     EXPECT_TRUE(IllustratorApp::isOtherVerAppBooted("24.0"));
-    EXPECT_TRUE(IllustratorApp::isOtherVerAppBooted(""));  // an empty major differs from every other
+    EXPECT_TRUE(IllustratorApp::isOtherVerAppBooted("")); // an empty major differs from every other
     // The flags are only changed by the refresh.
     EXPECT_FALSE(byVersion("25.0")->isbooted);
     IllustratorApp::getAppALLRefresh();
@@ -310,9 +316,8 @@ TEST_F(IllustratorCatalogue, RefreshAndOtherMajorRunning)
 
 TEST_F(IllustratorCatalogue, MachStrFindsTheFirstMatch)
 {
-    const QString plist = QStringLiteral(
-        "<key>Adobe Product Version</key>\n\t<string>25.3.1</string>\n"
-        "<key>CFBundleVersion</key>\n\t<string>25.3.1.451</string>\n");
+    const QString plist = QStringLiteral("<key>Adobe Product Version</key>\n\t<string>25.3.1</string>\n"
+                                         "<key>CFBundleVersion</key>\n\t<string>25.3.1.451</string>\n");
     const QString key = QStringLiteral("Adobe Product Version</key>\\n.*?<string>.+?</string>");
     const QString value = QStringLiteral("(?<=<string>).+?(?=</string>)");
     const QString m = IllustratorApp::MachStr(plist, key, 0, true);

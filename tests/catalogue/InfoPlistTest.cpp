@@ -39,7 +39,8 @@ QList<HostilePlist> hostilePlists()
         {"NUL inside an XML string", makePlist(plus("CFBundleName", withNul("Illu", "strator")))},
         {"NUL inside an XML key", makePlist(plus(withNul("CFBundle", "Name"), "Illustrator"))},
         {"NUL inside a binary UTF-16 key", makeRawBinaryPlist(plus(withNul(QStringLiteral("\u3042"), "B"), "x"), true)},
-        {"NUL inside a binary UTF-16 string", makeRawBinaryPlist(plus("CFBundleName", withNul(QStringLiteral("\u3042"), "y")), true)},
+        {"NUL inside a binary UTF-16 string",
+         makeRawBinaryPlist(plus("CFBundleName", withNul(QStringLiteral("\u3042"), "y")), true)},
         {"NUL inside a binary ASCII key", makeRawBinaryPlist(plus(withNul("A", "B"), "x"), false)},
         {"NUL inside a binary ASCII string", makeRawBinaryPlist(plus("CFBundleName", withNul("x", "y")), false)},
         // The parser's time grows with the square of the entities.
@@ -47,8 +48,8 @@ QList<HostilePlist> hostilePlists()
          xmlPlistAround("\t<key>Copyright</key>\n\t<string>" + amp.repeated(50000) + "</string>\n")},
         {"800,000 entities in four megabytes",
          xmlPlistAround("\t<key>Copyright</key>\n\t<string>" + amp.repeated(800000) + "</string>\n")},
-        {"20,000 elements", xmlPlistAround("\t<key>Many</key>\n\t<array>" + QByteArray("<true/>").repeated(20000)
-                                           + "</array>\n")},
+        {"20,000 elements",
+         xmlPlistAround("\t<key>Many</key>\n\t<array>" + QByteArray("<true/>").repeated(20000) + "</array>\n")},
     };
 }
 
@@ -82,10 +83,13 @@ TEST_F(InfoPlistGuard, RealisticInfoPlistsAreStillRead)
     QByteArray types = "\t<key>CFBundleDocumentTypes</key>\n\t<array>\n";
     for (int i = 0; i < 100; ++i) {
         types += "\t\t<dict>\n\t\t\t<key>CFBundleTypeExtensions</key>\n\t\t\t<array>\n\t\t\t\t<string>ext"
-                 + QByteArray::number(i) + "</string>\n\t\t\t</array>\n\t\t\t<key>CFBundleTypeName</key>\n"
-                 "\t\t\t<string>Document type " + QByteArray::number(i) + " &amp; friends</string>\n"
-                 "\t\t\t<key>CFBundleTypeRole</key>\n\t\t\t<string>Editor</string>\n"
-                 "\t\t\t<key>LSItemContentTypes</key>\n\t\t\t<array>\n\t\t\t\t<string>com.example.type"
+                 + QByteArray::number(i)
+                 + "</string>\n\t\t\t</array>\n\t\t\t<key>CFBundleTypeName</key>\n"
+                   "\t\t\t<string>Document type "
+                 + QByteArray::number(i)
+                 + " &amp; friends</string>\n"
+                   "\t\t\t<key>CFBundleTypeRole</key>\n\t\t\t<string>Editor</string>\n"
+                   "\t\t\t<key>LSItemContentTypes</key>\n\t\t\t<array>\n\t\t\t\t<string>com.example.type"
                  + QByteArray::number(i) + "</string>\n\t\t\t</array>\n\t\t</dict>\n";
     }
     types += "\t</array>\n";
@@ -107,8 +111,7 @@ TEST_F(InfoPlistGuard, RealisticInfoPlistsAreStillRead)
         {"entities within bounds are decoded", manyEntities, "NSHumanReadableCopyright", QByteArray(4000, '&')},
         {"binary UTF-16 strings", makeRawBinaryPlist(japanese, true), "CFBundleName",
          QStringLiteral("イラストレーター").toUtf8()},
-        {"binary one-byte strings", makeRawBinaryPlist(japanese.mid(0, 2), false), "Adobe Product Version",
-         "25.3.1"},
+        {"binary one-byte strings", makeRawBinaryPlist(japanese.mid(0, 2), false), "Adobe Product Version", "25.3.1"},
     };
     const QByteArray bundle = root.addIllustrator("Adobe Illustrator 2021", "25.3.1");
     for (const Readable& c : cases) {

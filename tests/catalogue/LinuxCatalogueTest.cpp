@@ -127,7 +127,8 @@ TEST_F(LinuxCatalogue, ARunningCopyMakesTheBundleRunUntilItIsQuit)
 
     // Reached through a link, the same bundle runs.
     ASSERT_EQ(::symlink(root.path().constData(), (root.path() + "-link").constData()), 0);
-    EXPECT_TRUE(IllustratorApp::IsAppBooted(FileRef(root.path() + "-link/Adobe Illustrator 2021/Adobe Illustrator.app")));
+    EXPECT_TRUE(
+        IllustratorApp::IsAppBooted(FileRef(root.path() + "-link/Adobe Illustrator 2021/Adobe Illustrator.app")));
     ::unlink((root.path() + "-link").constData());
 
     EXPECT_EQ(quitter.quitBundle(other), 0);
@@ -255,9 +256,9 @@ TEST(LinuxLauncherTest, ExecutableIsReadFromNestedPlists)
 
 struct LaunchFailure {
     const char* name;
-    QByteArray plist;            // empty: no Info.plist
-    QByteArray exeName;          // file made in Contents/MacOS, empty for none
-    QByteArray exeContent;       // empty with a name: a folder
+    QByteArray plist;      // empty: no Info.plist
+    QByteArray exeName;    // file made in Contents/MacOS, empty for none
+    QByteArray exeContent; // empty with a name: a folder
     mode_t mode;
     platform::LaunchResult::Failure expected;
 };

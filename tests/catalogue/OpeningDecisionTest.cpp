@@ -26,7 +26,7 @@ protected:
         record->IsIllustratorFile = true;
         record->Determine_Created = created;
         record->IsSavedLowerVersion = savedDown;
-        record->InfoWindowMode = 99;  // shows which value the decision left
+        record->InfoWindowMode = 99; // shows which value the decision left
         return record;
     }
     QList<QByteArray> bundles;
@@ -45,7 +45,7 @@ struct DecisionCase {
     bool checkOnly;
     bool result;
     qint64 mode;
-    QString queuedOn;  // empty: nothing queued anywhere
+    QString queuedOn; // empty: nothing queued anywhere
 };
 
 TEST_F(OpeningDecision, DecisionTable)
@@ -56,8 +56,10 @@ TEST_F(OpeningDecision, DecisionTable)
         {"no Illustrator", {}, {}, "24.0", false, 0, false, false, false, 1, ""},
         {"rule 0, major without the minor", {"24.0", "25.0"}, {}, "24.1", false, 0, false, false, false, 2, ""},
         {"rule 2, major without the minor", {"24.0", "25.0"}, {}, "24.1", false, 2, false, false, false, 2, ""},
+        // clang-format off
         {"rule 1 takes the lowest of the major", {"24.0", "24.2", "25.0"}, {}, "24.1", false, 1, false, false, true, 0,
          "24.0"},
+        // clang-format on
         {"major not installed", {"24.0", "25.0"}, {}, "23.0", false, 0, false, false, false, 3, ""},
         {"major not installed, rule 1", {"24.0", "25.0"}, {}, "23.0", false, 1, false, false, false, 3, ""},
         {"rule 0 passes over another minor", {"24.0", "24.1"}, {}, "24.1", false, 0, false, false, true, 0, "24.1"},
@@ -65,11 +67,13 @@ TEST_F(OpeningDecision, DecisionTable)
         {"minors compared as text", {"17.0"}, {}, "17", false, 0, false, false, false, 2, ""},
         {"two-field installed, three-field created", {"25.3"}, {}, "25.3.1", false, 0, false, false, true, 0, "25.3"},
         {"chosen idle, other major runs", {"24.0", "25.0"}, {"25.0"}, "24.0", false, 0, false, false, false, 4, ""},
+        // clang-format off
         {"chosen idle, other major runs, rule 2", {"24.0", "25.0"}, {"25.0"}, "24.0", false, 2, false, false, false, 4,
          ""},
         {"chosen idle, same major runs", {"24.0", "24.1"}, {"24.1"}, "24.0", false, 0, false, false, true, 0, "24.0"},
         {"chosen runs beside another major", {"24.0", "25.0"}, {"24.0", "25.0"}, "24.0", false, 0, false, false, true, 0,
          "24.0"},
+        // clang-format on
         {"Ctrl held", {"25.3.1"}, {}, "25.3", false, 0, true, false, false, 0, ""},
         {"rule 2 never opens", {"25.3.1"}, {}, "25.3", false, 2, false, false, false, 0, ""},
         {"check only", {"25.3.1"}, {}, "25.3", false, 0, false, true, true, 0, ""},
@@ -161,8 +165,7 @@ TEST_F(OpeningDecision, OpenWithReportsWhatCannotStart)
     EXPECT_EQ(failed.error, "The application could not be started: exec failed");
     fake.launcher.result = {};
     fake.launcher.result.failure = platform::LaunchResult::Failure::NotExecutable;
-    EXPECT_EQ(IllustratorApp::OpenWith(bundle, {"/docs/a.ai"}).error,
-              "The application's program may not be executed.");
+    EXPECT_EQ(IllustratorApp::OpenWith(bundle, {"/docs/a.ai"}).error, "The application's program may not be executed.");
 
     // A bundle that has gone, or none: not started, with a reason for the user.
     for (const FileRef& gone : {FileRef(root.path() + "/gone.app"), FileRef()}) {

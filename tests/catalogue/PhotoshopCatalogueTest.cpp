@@ -1,6 +1,5 @@
 #include "CatalogueTestSupport.h"
 
-
 using namespace CatalogueFixtures;
 
 namespace {
@@ -20,10 +19,10 @@ TEST_F(PhotoshopCatalogue, ScanNamesOrderAndCleanUp)
     const QByteArray a = root.addPhotoshop("Adobe Photoshop 2021", "Adobe Photoshop 2021.app", "22.5.1");
     root.addPhotoshop("adobe photoshop CC 2019", "Adobe Photoshop CC 2019.APP", "20.0.4x20190227 [r.1]",
                       PlistFormat::Binary);
-    root.addPhotoshop("Adobe Photoshop 2021", "Adobe Photoshop Helper.app", "");  // a second bundle counts
-    root.addPhotoshop("Adobe Photoshop 2022", "Photoshop.app", "23.0");            // wrong child name
-    root.addPhotoshop("", "Adobe Photoshop 2023.app", "24.0");                     // directly in the root
-    root.addPhotoshop("Photoshop 2024", "Adobe Photoshop 2024.app", "25.0");       // folder lacks the name
+    root.addPhotoshop("Adobe Photoshop 2021", "Adobe Photoshop Helper.app", ""); // a second bundle counts
+    root.addPhotoshop("Adobe Photoshop 2022", "Photoshop.app", "23.0");          // wrong child name
+    root.addPhotoshop("", "Adobe Photoshop 2023.app", "24.0");                   // directly in the root
+    root.addPhotoshop("Photoshop 2024", "Adobe Photoshop 2024.app", "25.0");     // folder lacks the name
     root.addBundle("Adobe Photoshop 2020", "Adobe Photoshop 2020.app", {{"Adobe Product Version", "21.10"}});
     root.addIllustrator("Adobe Illustrator 2021", "25.3.1");
     fake.processes.run(a);
@@ -59,8 +58,8 @@ TEST_F(PhotoshopCatalogue, ABundleThatIsItselfTheFolderYieldsNothing)
 TEST_F(PhotoshopCatalogue, VersionCleanUpTable)
 {
     const QList<QPair<QString, QString>> cases = {
-        {"1.2.3x4 [build 5]", "1.2.3"}, {"1.2.3", "1.2.3"},   {"1.2.3x", "1.2.3x"},
-        {"1.2.3X4", "1.2.3X4"},         {"", ""},             {"13.0.1x20121016 [20121016.r.1]", "13.0.1"},
+        {"1.2.3x4 [build 5]", "1.2.3"}, {"1.2.3", "1.2.3"}, {"1.2.3x", "1.2.3x"},
+        {"1.2.3X4", "1.2.3X4"},         {"", ""},           {"13.0.1x20121016 [20121016.r.1]", "13.0.1"},
         {"1x2\n3x4", "1\n3"},
     };
     for (const auto& [in, out] : cases)

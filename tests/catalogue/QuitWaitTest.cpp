@@ -37,7 +37,7 @@ TEST(QuitWait, PhasesOfAQuitFromStartToEnd)
         const char* what;
         bool exists, running;
         int asked;
-        int goneAfter;  // the step after which the version no longer runs; 0: never goes
+        int goneAfter; // the step after which the version no longer runs; 0: never goes
         QList<Phase> phases;
         int steps;
     };

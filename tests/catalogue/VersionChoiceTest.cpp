@@ -78,6 +78,7 @@ TEST(VersionChoice, ButtonsFollowTheSelectedRowInBothLanguages)
     };
     const Case cases[] = {
         {"nothing selected", std::nullopt, false, true, {false, "Open", 0, true}, {false, "Quit", 0, false}},
+        // clang-format off
         {"may not open, idle", Selection{false, {}, "2021"}, false, true,
          {false, "Open", 0, true}, {false, "Quit", 0, false}},
         {"may open, idle", Selection{true, {}, "2021"}, false, false,
@@ -101,6 +102,7 @@ TEST(VersionChoice, ButtonsFollowTheSelectedRowInBothLanguages)
          {true, "Open with Beta %1", 12, true}, {true, "Quit Beta %1", 0, false}},
         {"name holding a placeholder, ja", Selection{true, booted, "Beta %1"}, true, false,
          {true, QStringLiteral("Beta %1 で開く"), 0, true}, {true, QStringLiteral("Beta %1 を終了"), 0, false}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,9 +188,8 @@ TEST_F(VersionChoiceCatalogue, IllustratorRowsShowStatusOpenableAndTheVersionSel
     const auto higher = VersionChoice::illustratorRows(QStringLiteral("25.3.1"), QString(), installed,
                                                        QStringLiteral("24.4.1"), Options{true, false});
     EXPECT_TRUE(higher.rows[3].openable);
-    EXPECT_EQ(VersionChoice::illustratorRows(QStringLiteral("25.3"), QString(), installed, QString(), Options{})
-                  .selected,
-              -1)
+    EXPECT_EQ(
+        VersionChoice::illustratorRows(QStringLiteral("25.3"), QString(), installed, QString(), Options{}).selected, -1)
         << "selection compares the whole version text";
 }
 
@@ -199,9 +200,8 @@ TEST_F(VersionChoiceCatalogue, ADocumentOf22IsNeverGivenAVersionInAdvance)
     IllustratorApp::getAppALL();
     for (const char* created : {"22.0.0", "21.0.0"}) {
         SCOPED_TRACE(created);
-        const auto list = VersionChoice::illustratorRows(QString::fromLatin1(created), QString(),
-                                                         IllustratorApp::AppClassALL, QStringLiteral("21.0.0"),
-                                                         Options{});
+        const auto list = VersionChoice::illustratorRows(
+            QString::fromLatin1(created), QString(), IllustratorApp::AppClassALL, QStringLiteral("21.0.0"), Options{});
         ASSERT_EQ(list.rows.size(), 2);
         const int row = QLatin1String(created) == QLatin1String("22.0.0") ? 1 : 0;
         EXPECT_TRUE(list.rows[row].openable);

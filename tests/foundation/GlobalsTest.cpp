@@ -55,7 +55,7 @@ TEST(AppQuit, AsksOnceMoreWhenTheFirstRequestFails)
         fakes::ScopedFakes fakes;
         fakes.app.throwFirst = 2;
         EXPECT_THROW(Globals::AppQuit(), std::runtime_error);
-        EXPECT_EQ(fakes.app.quitRequests.size(), 2);  // never a third time
+        EXPECT_EQ(fakes.app.quitRequests.size(), 2); // never a third time
         EXPECT_FALSE(Globals::quitRequested());
     }
 }
@@ -67,7 +67,7 @@ TEST(AppQuit, TheRequestBelongsToTheApplicationThatWasAsked)
     fakes::ScopedFakes first;
     Globals::AppQuit();
     {
-        fakes::ScopedFakes second;  // a new run
+        fakes::ScopedFakes second; // a new run
         EXPECT_FALSE(Globals::quitRequested());
     }
     EXPECT_TRUE(Globals::quitRequested()) << "the first application is still quitting";
@@ -83,7 +83,7 @@ TEST(ShowAlertModalOK, OneOkButtonWithTheCautionIcon)
     const platform::AlertRequest& first = fakes.alerts.alerts.at(0);
     EXPECT_EQ(first.icon, platform::AlertIcon::Caution);
     EXPECT_EQ(first.message, "Message");
-    EXPECT_EQ(first.explanation, "First\rSecond");  // the text keeps its CR; showing it is the sink's
+    EXPECT_EQ(first.explanation, "First\rSecond"); // the text keeps its CR; showing it is the sink's
     EXPECT_EQ(first.buttons, QStringList{"OK"});
     EXPECT_EQ(first.escapeButton, 0);
     EXPECT_EQ(first.parent, nullptr);
@@ -165,7 +165,7 @@ TEST_F(Copy, SpecialFilesAreNotRead)
     writeFile(at("src/Folder/a.txt"), "a");
     ASSERT_EQ(::mkfifo(at("src/Folder/pipe").toUtf8().constData(), 0600), 0);
     QDir().mkpath(at("dst"));
-    EXPECT_FALSE(Globals::CopyFileOrFolder(ref(at("src/Folder")), ref(at("dst"))));  // and does not hang
+    EXPECT_FALSE(Globals::CopyFileOrFolder(ref(at("src/Folder")), ref(at("dst")))); // and does not hang
     EXPECT_EQ(readFile(at("dst/Folder/a.txt")), "a");
 }
 
@@ -200,7 +200,7 @@ TEST_F(Copy, CopyFileReplacesBothOrNeither)
     EXPECT_FALSE(answer.isEmpty());
     EXPECT_EQ(readFile(at("own/ai_ai_primary.icns")), "old ai");
     EXPECT_EQ(readFile(at("own/ai_eps.icns")), "old eps");
-    EXPECT_EQ(QDir(at("own")).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no leftovers
+    EXPECT_EQ(QDir(at("own")).entryList(QDir::Files | QDir::Hidden).size(), 2); // no leftovers
 
     // A destination folder that does not exist.
     answer = copyFile(ref(at("ill/ai.icns")), ref(at("gone/a.icns")), ref(at("ill/eps.icns")), ref(at("own/b.icns")));

@@ -92,7 +92,7 @@ TEST_F(Prefs, MissingOrOlderThanSixReadsNothingElse)
 TEST_F(Prefs, VersionSixReadsNineKeysAndClosesTheOptions)
 {
     storeDistinctiveSet(fakes.settings, "6");
-    pIsShowOption = true;  // whatever it was, version 6 closes it
+    pIsShowOption = true; // whatever it was, version 6 closes it
     UserDefaultsRead();
     EXPECT_EQ(thisPrefsVer, 6);
     expectStepFourKeysRead();
@@ -113,7 +113,7 @@ TEST_F(Prefs, VersionsSevenAndEightResetTheLimitAndKeepTheOptionsPanel)
         expectStepFourKeysRead();
         EXPECT_EQ(pLimitSizeMB, 300);
         EXPECT_TRUE(pUseLimitSize);
-        EXPECT_FALSE(pIsShowOption);  // the stored True is not read
+        EXPECT_FALSE(pIsShowOption); // the stored True is not read
 
         // Nor is it set: the panel's state stays what it was.
         fakes.settings.setRaw("IsShowOption", "false");
@@ -212,7 +212,7 @@ TEST_F(Prefs, WriteStoresAllThirteenKeysWithVersionNineAndTheRunningBuild)
         {"saveLog", "true"},
     };
     EXPECT_EQ(fakes.settings.values, expected);
-    EXPECT_EQ(pNonReleaseVersion, 40);  // the global keeps what was read at start
+    EXPECT_EQ(pNonReleaseVersion, 40); // the global keeps what was read at start
     EXPECT_EQ(fakes.settings.synchronizeCount, 1);
 
     // And the other way round for the Booleans.

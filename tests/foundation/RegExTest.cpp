@@ -21,14 +21,14 @@ TEST(RegExReplaceAll, Table)
         {"1.2.3x", "x.+", "", false, "1.2.3x"},
         {"1.2X3", "x.+", "", false, "1.2X3"},
         {"1.2X3", "x.+", "", true, "1.2"},
-        {"1x2\n3x4", "x.+", "", false, "1\n3"},          // "." stops at a line end
+        {"1x2\n3x4", "x.+", "", false, "1\n3"}, // "." stops at a line end
         {"1x2\r3x4", "x.+", "", false, "1\r3"},
         {"1x2\r\n3x4", "x.+", "", false, "1\r\n3"},
-        {"a\nb", "^", ">", false, ">a\n>b"},             // multi-line anchors
-        {"abc", "x*", "-", false, "-a-b-c-"},           // empty matches advance
-        {"a$b", "\\$", "$1\\0", false, "a$1\\0b"},      // the replacement is taken literally
-        {"ab ab", "(?<=a)b", "B", false, "aB aB"},      // lookbehind
-        {"<a><b>", "<.+?>", "", false, ""},             // lazy quantifier
+        {"a\nb", "^", ">", false, ">a\n>b"},       // multi-line anchors
+        {"abc", "x*", "-", false, "-a-b-c-"},      // empty matches advance
+        {"a$b", "\\$", "$1\\0", false, "a$1\\0b"}, // the replacement is taken literally
+        {"ab ab", "(?<=a)b", "B", false, "aB aB"}, // lookbehind
+        {"<a><b>", "<.+?>", "", false, ""},        // lazy quantifier
     };
     for (const auto& row : rows) {
         EXPECT_EQ(forRegExMBSGeneral::RegExMBS_ReplaceAll(QString::fromUtf8(row.text), QString::fromUtf8(row.pattern),

@@ -60,9 +60,9 @@ TEST(TextHelpers, LeadingNumber)
         double number;
         qint64 truncated;
     } rows[] = {
-        {"25.3.1", 25.3, 25}, {"25.10", 25.1, 25}, {"17", 17, 17},     {"", 0, 0},
-        {"x25", 0, 0},         {"25x.1", 25, 25},  {".5", 0.5, 0},     {"25.", 25, 25},
-        {".", 0, 0},           {"-3", 0, 0},       {" 7", 0, 0},       {"24.0 (64-bit)", 24, 24},
+        {"25.3.1", 25.3, 25}, {"25.10", 25.1, 25}, {"17", 17, 17}, {"", 0, 0},
+        {"x25", 0, 0},        {"25x.1", 25, 25},   {".5", 0.5, 0}, {"25.", 25, 25},
+        {".", 0, 0},          {"-3", 0, 0},        {" 7", 0, 0},   {"24.0 (64-bit)", 24, 24},
     };
     for (const auto& row : rows) {
         EXPECT_DOUBLE_EQ(TextHelpers::leadingNumber(QString::fromLatin1(row.text)), row.number) << row.text;
@@ -100,7 +100,8 @@ TEST(TextHelpers, ShellEscaping)
         {"/tmp/plain_name-1.2,3:4@5+6%7.ai", "/tmp/plain_name-1.2,3:4@5+6%7.ai"},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(TextHelpers::shellEscaped(QString::fromLatin1(row.path)), QString::fromLatin1(row.escaped)) << row.path;
+        EXPECT_EQ(TextHelpers::shellEscaped(QString::fromLatin1(row.path)), QString::fromLatin1(row.escaped))
+            << row.path;
     EXPECT_EQ(TextHelpers::shellEscaped(QString::fromUtf8("/書類/図 1.ai")), QString::fromUtf8("/書類/図\\ 1.ai"));
 }
 

@@ -37,7 +37,7 @@ public:
     int setCount = 0;
 };
 
-const QList<QRect> kMainScreen{QRect(0, 25, 1440, 875)};  // aR 1440, aB 900
+const QList<QRect> kMainScreen{QRect(0, 25, 1440, 875)}; // aR 1440, aB 900
 
 TEST(AdjustWindow, WorkedExamples)
 {
@@ -46,12 +46,9 @@ TEST(AdjustWindow, WorkedExamples)
         int steps;
         Bounds after;
     } rows[] = {
-        {{-50, 10, 300, 200}, 2, {0, 25, 300, 200}},
-        {{1300, 800, 400, 300}, 2, {1040, 600, 400, 300}},
-        {{-10, 30, 2000, 300}, 1, {0, 30, 1440, 300}},
-        {{100, 30, 2000, 300}, 1, {0, 30, 1440, 300}},
-        {{0, 0, 300, 1000}, 1, {0, 25, 300, 875}},
-        {{0, 0, 300, 890}, 2, {0, 25, 300, 875}},
+        {{-50, 10, 300, 200}, 2, {0, 25, 300, 200}},   {{1300, 800, 400, 300}, 2, {1040, 600, 400, 300}},
+        {{-10, 30, 2000, 300}, 1, {0, 30, 1440, 300}}, {{100, 30, 2000, 300}, 1, {0, 30, 1440, 300}},
+        {{0, 0, 300, 1000}, 1, {0, 25, 300, 875}},     {{0, 0, 300, 890}, 2, {0, 25, 300, 875}},
     };
     for (const auto& row : rows) {
         FakeWindow window(row.before);
@@ -80,7 +77,7 @@ TEST(AdjustWindow, UsesTheAreaOfTheWindowsOwnScreen)
     EXPECT_EQ(window.b, (Bounds{3160, 100, 200, 200}));
 
     FakeWindow nowhere({-50, 10, 300, 200});
-    nowhere.screen = -1;  // on no screen: the main screen's area
+    nowhere.screen = -1; // on no screen: the main screen's area
     EXPECT_EQ(WindowEx::GetWindowScreen(nowhere), 0);
     WindowEx::AdjustWindow(nowhere, two);
     EXPECT_EQ(nowhere.b, (Bounds{0, 25, 300, 200}));

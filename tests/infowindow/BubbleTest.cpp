@@ -35,7 +35,8 @@ TEST(Bubble, TheWindowShowsOneBubbleAboveTheIconThatFollowsAndCloses)
     // Sizes: 20 wider than the widest line, a 38 high box in a margin of 4, an arrow of 8.
     const int widest = int(Globals::textWidth(bubble->text(), NotificationBubble::textFont()) + 20);
     EXPECT_EQ(widest, int(QFontMetricsF(NotificationBubble::textFont())
-                              .horizontalAdvance(QStringLiteral("with major version matches")) + 20))
+                              .horizontalAdvance(QStringLiteral("with major version matches"))
+                          + 20))
         << "the wider of the two lines";
     EXPECT_EQ(bubble->contentWidth(), widest);
     EXPECT_EQ(bubble->size(), QSize(widest + 8, 38 + 8 + 8));
@@ -60,7 +61,7 @@ TEST(Bubble, TheWindowShowsOneBubbleAboveTheIconThatFollowsAndCloses)
 
     window->closeAttachedWindow();
     EXPECT_EQ(window->attachedWindow(), nullptr);
-    window->closeAttachedWindow();  // nothing to close: nothing happens
+    window->closeAttachedWindow(); // nothing to close: nothing happens
 
     window->runAttachedWindow();
     ASSERT_NE(window->attachedWindow(), nullptr);

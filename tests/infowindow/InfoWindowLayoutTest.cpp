@@ -123,8 +123,8 @@ TEST(InfoWindowLayout, HeightFollowsTheNumberOfInstalledIllustratorsAndThePanel)
             env.addIllustrator(QStringLiteral("%1.0.0").arg(17 + i));
         env.rescan();
         forPlefs::pIsShowOption = c.panel;
-        auto window = env.open(c.photoshop ? env.photoshopDocument() : env.illustratorDocument(QStringLiteral("17.0.0")),
-                               true, false);
+        auto window = env.open(
+            c.photoshop ? env.photoshopDocument() : env.illustratorDocument(QStringLiteral("17.0.0")), true, false);
         EXPECT_EQ(window->height(), c.height);
         EXPECT_EQ(window->minimumHeight(), c.height);
         EXPECT_EQ(control<QToolButton>(window.get(), "SettingTriangle")->isChecked(), c.panel);
@@ -268,9 +268,8 @@ TEST(InfoWindowView, BadgeFollowsDefectVersionModeAndPermission)
         Badge badge;
     };
     const Case cases[] = {
-        {"22.0.0", 0, true, Stop},   {"25.3.1", 4, true, Stop},    {"21.0.2", 11, true, Stop},
-        {"24.0.0", 2, true, Caution}, {"", 1, true, Caution},      {"24.0.0", 0, true, None},
-        {"22.0.0", 11, false, None},  {"24.0.0", 11, false, None},
+        {"22.0.0", 0, true, Stop}, {"25.3.1", 4, true, Stop}, {"21.0.2", 11, true, Stop},  {"24.0.0", 2, true, Caution},
+        {"", 1, true, Caution},    {"24.0.0", 0, true, None}, {"22.0.0", 11, false, None}, {"24.0.0", 11, false, None},
     };
     const QImage stop = GetIconImage::GetAlertStopIcon(32).pixmap(QSize(32, 32), 1.0).toImage();
     const QImage caution = GetIconImage::GetAlertCautionIcon(32).pixmap(QSize(32, 32), 1.0).toImage();
@@ -278,19 +277,13 @@ TEST(InfoWindowView, BadgeFollowsDefectVersionModeAndPermission)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.created << " mode " << c.mode << " allowed " << c.allowed);
         TestWorld env;
-        auto window = env.open(env.illustratorDocument(QString::fromUtf8(c.created), QString(), c.mode), c.allowed,
-                               false);
+        auto window =
+            env.open(env.illustratorDocument(QString::fromUtf8(c.created), QString(), c.mode), c.allowed, false);
         const QPixmap badge = control<QLabel>(window.get(), "Canvas2")->pixmap();
         switch (c.badge) {
-        case None:
-            EXPECT_TRUE(badge.isNull());
-            break;
-        case Stop:
-            EXPECT_EQ(badge.toImage().convertToFormat(stop.format()), stop);
-            break;
-        case Caution:
-            EXPECT_EQ(badge.toImage().convertToFormat(caution.format()), caution);
-            break;
+        case None: EXPECT_TRUE(badge.isNull()); break;
+        case Stop: EXPECT_EQ(badge.toImage().convertToFormat(stop.format()), stop); break;
+        case Caution: EXPECT_EQ(badge.toImage().convertToFormat(caution.format()), caution); break;
         }
     }
 }
@@ -356,7 +349,7 @@ TrianglePicture triangleOnScreen(InfoWindow* window, QToolButton* triangle)
                 ++picture.darkPerColumn[x];
                 continue;
             }
-            bool edge = false;  // the smoothed rim of the triangle
+            bool edge = false; // the smoothed rim of the triangle
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
                     edge = edge || dark(x + dx, y + dy);

@@ -116,8 +116,8 @@ TEST_F(MyListBoxTest, UpArrowWithNothingSelectedSelectsTheLastRow)
     const Case cases[] = {
         {4, -1, Qt::Key_Up, 3, true},
         {0, -1, Qt::Key_Up, -1, true},
-        {4, 2, Qt::Key_Up, 1, false},     // Qt's own handling moves up
-        {4, -1, Qt::Key_Down, 0, false},  // Qt's own handling
+        {4, 2, Qt::Key_Up, 1, false},    // Qt's own handling moves up
+        {4, -1, Qt::Key_Down, 0, false}, // Qt's own handling
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.selected << " selected, key " << c.key);
@@ -197,8 +197,11 @@ TEST_F(MyListBoxTest, FinderOrderComparesNumbersByValueAndIgnoresCase)
         int expected;
     };
     const Case cases[] = {
-        {"file9", "file10", -1},   {"File10", "file9", 1},       {"abc", "ABC", 0},
-        {"a2b", "a10b", -1},       {"Adobe Illustrator 2021", "adobe illustrator 2021", 0},
+        {"file9", "file10", -1},
+        {"File10", "file9", 1},
+        {"abc", "ABC", 0},
+        {"a2b", "a10b", -1},
+        {"Adobe Illustrator 2021", "adobe illustrator 2021", 0},
         {"Version 2", "version 1", 1},
     };
     for (const Case& c : cases) {

@@ -88,9 +88,9 @@ TEST(OpenFromWindow, QueuesThePathAndLogsALineWithoutWarning)
         const auto& chosen = IllustratorApp::AppClassALL.at(1);
         EXPECT_EQ(chosen->OpenFilePaths, QList<QByteArray>{record->File.nativePath()}) << "the plain path";
         EXPECT_TRUE(IllustratorApp::willBootAppClass.isEmpty());
-        const QRegularExpression line(QStringLiteral(
-            "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\| Illustrator 2021 \\(25\\.3\\.1\\) \\| ") +
-            QRegularExpression::escape(record->File.path()) + QStringLiteral(" \\(created:25\\.3\\.1 saved:\\)\n$"));
+        const QRegularExpression line(
+            QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\| Illustrator 2021 \\(25\\.3\\.1\\) \\| ")
+            + QRegularExpression::escape(record->File.path()) + QStringLiteral(" \\(created:25\\.3\\.1 saved:\\)\n$"));
         EXPECT_TRUE(line.match(IllustratorApp::LogText).hasMatch()) << IllustratorApp::LogText.toStdString();
         EXPECT_TRUE(env.catalogue.launcher.calls.isEmpty()) << "the shell starts the version at the end of its run";
     }
@@ -150,8 +150,8 @@ TEST(OpenFromWindow, WarningAboutAnotherRunningMajorVersionHasThreeAnswers)
 
         if (c.willBoot) {
             // The next document for that version is queued without asking again.
-            auto next = env.open(env.illustratorDocument(QStringLiteral("25.3.1"), QString(), 4,
-                                                         QStringLiteral("Second.ai")));
+            auto next =
+                env.open(env.illustratorDocument(QStringLiteral("25.3.1"), QString(), 4, QStringLiteral("Second.ai")));
             EXPECT_EQ(listOf(next.get())->cell(1, 2), QStringLiteral("will boot"));
             clickOpen(next.get());
             EXPECT_EQ(env.fakes.alerts.alerts.size(), 1);
@@ -246,8 +246,8 @@ TEST(OpenFromWindow, DoubleClickOpensWhenOpenIsEnabledOrCommandIsHeld)
         bool queued;
     };
     const Case cases[] = {
-        {false, Openable, true},  {false, NotOpenable, false}, {true, NotOpenable, true},
-        {false, Nowhere, false},  {true, Nowhere, false},
+        {false, Openable, true}, {false, NotOpenable, false}, {true, NotOpenable, true},
+        {false, Nowhere, false}, {true, Nowhere, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "command " << c.command << " where " << int(c.where));
@@ -370,9 +370,9 @@ TEST(QuitFromWindow, WaitsInStepsUntilTheVersionHasGone)
 {
     struct Case {
         const char* what;
-        int stopsAfter;     // waits before the version is gone; -1 never
-        bool quitterAsks;   // whether any process could be asked to quit
-        bool runsAtClick;   // still running when Quit is pressed
+        int stopsAfter;   // waits before the version is gone; -1 never
+        bool quitterAsks; // whether any process could be asked to quit
+        bool runsAtClick; // still running when Quit is pressed
         int waits;
         bool runningAfter;
     };
@@ -405,10 +405,10 @@ TEST(QuitFromWindow, WaitsInStepsUntilTheVersionHasGone)
                 return;
             ++waits;
             wheelAlwaysShown &= control<QWidget>(window.get(), "ProgressWheel1")->isVisible();
-            controlsAlwaysDisabled &= !control<QWidget>(window.get(), "CancelButton")->isEnabled() &&
-                                      !control<QWidget>(window.get(), "OpenButton")->isEnabled() &&
-                                      !control<QWidget>(window.get(), "QuitButton")->isEnabled() &&
-                                      !listOf(window.get())->isEnabled();
+            controlsAlwaysDisabled &= !control<QWidget>(window.get(), "CancelButton")->isEnabled()
+                                      && !control<QWidget>(window.get(), "OpenButton")->isEnabled()
+                                      && !control<QWidget>(window.get(), "QuitButton")->isEnabled()
+                                      && !listOf(window.get())->isEnabled();
             if (waits == c.stopsAfter)
                 env.setRunning(v25, false);
         };
@@ -495,7 +495,7 @@ TEST(InfoWindowLife, MoreInfoCallsTheInstalledOpener)
     TestWorld env;
     auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0")));
     auto* more = control<QPushButton>(window.get(), "MoreButton");
-    QTest::mouseClick(more, Qt::LeftButton);  // nothing installed: nothing happens
+    QTest::mouseClick(more, Qt::LeftButton); // nothing installed: nothing happens
     EXPECT_TRUE(window->isVisible());
 
     InfoWindow* opened = nullptr;

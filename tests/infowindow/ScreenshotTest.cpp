@@ -96,7 +96,8 @@ TEST(Screenshots, EveryModeInEnglishAndJapanese)
                 else
                     env.addIllustrator(QStringLiteral("CC 2017"), QStringLiteral("21.0.1"));
                 env.setRunning(running, true);
-                const QByteArray ps = env.addPhotoshop(QStringLiteral("Adobe Photoshop 2021"), QStringLiteral("22.4.0"));
+                const QByteArray ps =
+                    env.addPhotoshop(QStringLiteral("Adobe Photoshop 2021"), QStringLiteral("22.4.0"));
                 env.addPhotoshop(QStringLiteral("Adobe Photoshop 2022"), QStringLiteral("23.2.0"));
                 env.setRunning(ps, true);
                 env.rescan();
@@ -108,12 +109,8 @@ TEST(Screenshots, EveryModeInEnglishAndJapanese)
                 record = env.illustratorDocument(QString::fromUtf8(shot.created), QString::fromUtf8(shot.saved),
                                                  shot.mode, QStringLiteral("Spring Poster 2021 final.ai"));
                 break;
-            case Shot::Photoshop:
-                record = env.photoshopDocument(QStringLiteral("Product shot.eps"));
-                break;
-            case Shot::Other:
-                record = env.otherDocument(shot.mode, QStringLiteral("Logo.eps"));
-                break;
+            case Shot::Photoshop: record = env.photoshopDocument(QStringLiteral("Product shot.eps")); break;
+            case Shot::Other: record = env.otherDocument(shot.mode, QStringLiteral("Logo.eps")); break;
             }
             if (shot.mode == 11) {
                 record->Determine_Created = QString();
@@ -125,8 +122,9 @@ TEST(Screenshots, EveryModeInEnglishAndJapanese)
             auto window = env.open(record, shot.mode != 11);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
             QApplication::processEvents();
-            const QString file = screenshotDir() + QStringLiteral("/infowindow_%1_%2.png")
-                                                       .arg(QString::fromUtf8(shot.name), QString::fromUtf8(lang));
+            const QString file =
+                screenshotDir()
+                + QStringLiteral("/infowindow_%1_%2.png").arg(QString::fromUtf8(shot.name), QString::fromUtf8(lang));
             EXPECT_TRUE(picture(window.get()).save(file)) << file.toStdString();
             window->reject();
         }

@@ -156,7 +156,8 @@ TEST(VersionList, ButtonStatesFollowTheSelectedRowInBothLanguages)
         bool quitDefault;
     };
     const QString open = QStringLiteral("Open"), quit = QStringLiteral("Quit");
-    const QString jaOpen = QStringLiteral("@open"), jaQuit = QStringLiteral("@quit"), jaCancelBoot = QStringLiteral("@cb");
+    const QString jaOpen = QStringLiteral("@open"), jaQuit = QStringLiteral("@quit"),
+                  jaCancelBoot = QStringLiteral("@cb");
     const Case cases[] = {
         {"en", -1, false, false, false, open, false, false, quit, false, false},
         {"en", 1, false, false, true, "Open with 2021", true, false, quit, false, false},

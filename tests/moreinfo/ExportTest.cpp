@@ -32,7 +32,7 @@ public:
     PermissionsObeyed()
     {
         if (::geteuid() != 0) {
-            active_ = true;  // an ordinary user obeys them anyway
+            active_ = true; // an ordinary user obeys them anyway
             return;
         }
         header_.version = _LINUX_CAPABILITY_VERSION_3;
@@ -151,12 +151,15 @@ TEST_F(ExportTest, TheTextIsTheListAndTheDecisionByteForByte)
                             "PostScript: AI8_CreatorVersion\t22.0.0\n"
                             "PostScript: Creator (1)\tAdobe Illustrator(R) 22.0\n";
     const Case cases[] = {
-        {"last value empty: no TAB after its caption", {},
-         head + "PostScript: Creator (2)\n\n----- Decision -----\n"
-                "Created:\tIllustrator CC 2018 (22.0.0)\nSaved:\tIllustrator CC 2018 (22.0)"},
+        {"last value empty: no TAB after its caption",
+         {},
+         head
+             + "PostScript: Creator (2)\n\n----- Decision -----\n"
+               "Created:\tIllustrator CC 2018 (22.0.0)\nSaved:\tIllustrator CC 2018 (22.0)"},
         {"last value set", [](FileClass& r) { r.Creator2 = QStringLiteral("Adobe Illustrator(R) 24.0"); },
-         head + "PostScript: Creator (2)\tAdobe Illustrator(R) 24.0\n\n----- Decision -----\n"
-                "Created:\tIllustrator CC 2018 (22.0.0)\nSaved:\tIllustrator CC 2018 (22.0)"},
+         head
+             + "PostScript: Creator (2)\tAdobe Illustrator(R) 24.0\n\n----- Decision -----\n"
+               "Created:\tIllustrator CC 2018 (22.0.0)\nSaved:\tIllustrator CC 2018 (22.0)"},
         {"not Illustrator: empty labels end the text with a TAB",
          [](FileClass& r) {
              r.IsIllustratorFile = false;
@@ -213,7 +216,8 @@ TEST_F(ExportTest, ExportWritesTheTextNextToTheDocumentUnderAChosenHostileName)
 {
     MoreInfoSheet* sheet = sheetFor(QStringLiteral("poster.ai"));
     ASSERT_NE(sheet, nullptr);
-    const QString target = dir.filePath(QStringLiteral("a b \"$(touch pwned)\" `touch pwned2`; touch pwned3 'x'\\.txt"));
+    const QString target =
+        dir.filePath(QStringLiteral("a b \"$(touch pwned)\" `touch pwned2`; touch pwned3 'x'\\.txt"));
     services.savePanel.answer = target;
     choose(sheet, 1);
     ASSERT_EQ(services.savePanel.requests.size(), 1);
@@ -228,7 +232,8 @@ TEST_F(ExportTest, ExportWritesTheTextNextToTheDocumentUnderAChosenHostileName)
         EXPECT_FALSE(QFile::exists(QDir::current().filePath(QLatin1String(name))));
     }
     char value[64] = {};
-    const ssize_t n = ::getxattr(QFile::encodeName(target).constData(), "user.com.apple.TextEncoding", value, sizeof value);
+    const ssize_t n =
+        ::getxattr(QFile::encodeName(target).constData(), "user.com.apple.TextEncoding", value, sizeof value);
     if (n < 0)
         std::cout << "the file system keeps no user attributes: the encoding mark is not checked\n";
     else
@@ -237,7 +242,11 @@ TEST_F(ExportTest, ExportWritesTheTextNextToTheDocumentUnderAChosenHostileName)
 
     // An existing file is replaced.
     QFile::remove(target);
-    { QFile old(target); ASSERT_TRUE(old.open(QIODevice::WriteOnly)); old.write(QByteArray(5000, 'o')); }
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(5000, 'o'));
+    }
     choose(sheet, 1);
     EXPECT_EQ(readAll(target), sheet->listText().toUtf8());
 }
@@ -247,7 +256,7 @@ TEST_F(ExportTest, ProposesTheDefaultPlaceWhenTheDocumentsFolderIsGone)
     MoreInfoSheet* sheet = sheetFor(QStringLiteral("poster.ai"));
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(QDir(dir.path()).removeRecursively());
-    services.savePanel.answer.clear();  // cancelled
+    services.savePanel.answer.clear(); // cancelled
     choose(sheet, 1);
     ASSERT_EQ(services.savePanel.requests.size(), 1);
     EXPECT_EQ(services.savePanel.requests.first().suggestedName, QStringLiteral("poster.ai_FileInfo.txt"));
@@ -262,7 +271,11 @@ TEST_F(ExportTest, AFailedWriteShowsAnAlertAndLeavesNoFile)
     // Tests run as root, so a read-only folder would not stop the write: a regular file stands
     // where the folder should be.
     const QString notAFolder = dir.filePath(QStringLiteral("plain"));
-    { QFile f(notAFolder); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("x"); }
+    {
+        QFile f(notAFolder);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
     const QString target = notAFolder + QStringLiteral("/list.txt");
     services.savePanel.answer = target;
     choose(sheet, 1);
@@ -283,7 +296,11 @@ TEST_F(ExportTest, AWritableFileInAFolderThatCannotBeWrittenIsReplaced)
     const QString folder = dir.filePath(QStringLiteral("locked"));
     ASSERT_TRUE(QDir().mkdir(folder));
     const QString target = folder + QStringLiteral("/list.txt");
-    { QFile old(target); ASSERT_TRUE(old.open(QIODevice::WriteOnly)); old.write(QByteArray(5000, 'o')); }
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(5000, 'o'));
+    }
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup));
     services.savePanel.answer = target;
     {
@@ -420,7 +437,8 @@ TEST_F(ExportTest, InJapaneseTheSaveDialogItsFiltersAndItsOverwriteQuestionAreJa
     });
     choose(sheet, 1);
 
-    EXPECT_EQ(filters, (QStringList{QString::fromUtf8("テキスト (*.txt *.TXT)"), QString::fromUtf8("すべてのファイル (*)")}));
+    EXPECT_EQ(filters,
+              (QStringList{QString::fromUtf8("テキスト (*.txt *.TXT)"), QString::fromUtf8("すべてのファイル (*)")}));
     buttons.sort();
     EXPECT_EQ(buttons, (QStringList{QString::fromUtf8("キャンセル"), QString::fromUtf8("保存(&S)")}));
     EXPECT_TRUE(question.startsWith(QStringLiteral("chosen.txt"))) << question.toStdString();

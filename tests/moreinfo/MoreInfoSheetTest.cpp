@@ -64,14 +64,22 @@ TEST_F(MoreInfoSheetTest, OpensAsAWindowModalSheetWithItsControlsInPlace)
         QRect rect;
     };
     const Place places[] = {
-        {"PushButton1", {450, 394, 80, 20}},   {"Listbox1", {20, 34, 510, 220}},
-        {"Label1", {417, 254, 109, 20}},       {"IgnoreButton", {101, 261, 220, 18}},
-        {"Separator1", {20, 349, 510, 4}},     {"LabelFileSize", {330, 260, 151, 20}},
-        {"Slider1", {20, 393, 360, 23}},       {"ProgressWheel1", {504, 261, 20, 20}},
-        {"LabelCreated", {74, 290, 450, 20}},  {"LabelSaved", {74, 317, 450, 20}},
-        {"Label5", {9, 293, 59, 18}},          {"Label6", {9, 320, 59, 18}},
-        {"CheckBoxSizeLimit", {20, 365, 319, 20}}, {"CheckBoxVornMode", {20, 9, 495, 20}},
-        {"DetectButton", {20, 261, 74, 18}},   {"SettingButton1", {526, 9, 20, 20}},
+        {"PushButton1", {450, 394, 80, 20}},
+        {"Listbox1", {20, 34, 510, 220}},
+        {"Label1", {417, 254, 109, 20}},
+        {"IgnoreButton", {101, 261, 220, 18}},
+        {"Separator1", {20, 349, 510, 4}},
+        {"LabelFileSize", {330, 260, 151, 20}},
+        {"Slider1", {20, 393, 360, 23}},
+        {"ProgressWheel1", {504, 261, 20, 20}},
+        {"LabelCreated", {74, 290, 450, 20}},
+        {"LabelSaved", {74, 317, 450, 20}},
+        {"Label5", {9, 293, 59, 18}},
+        {"Label6", {9, 320, 59, 18}},
+        {"CheckBoxSizeLimit", {20, 365, 319, 20}},
+        {"CheckBoxVornMode", {20, 9, 495, 20}},
+        {"DetectButton", {20, 261, 74, 18}},
+        {"SettingButton1", {526, 9, 20, 20}},
     };
     for (const Place& p : places) {
         auto* control = sheet->findChild<QWidget*>(QLatin1String(p.name));
@@ -105,7 +113,8 @@ TEST_F(MoreInfoSheetTest, OpensAsAWindowModalSheetWithItsControlsInPlace)
     EXPECT_TRUE(sizeLimit->isChecked());
     EXPECT_EQ(sizeLimit->text(), QStringLiteral("Limiting Read Size: 300 MB"));
     EXPECT_TRUE(sheet->CheckBoxVornMode()->isChecked());
-    EXPECT_EQ(sheet->CheckBoxVornMode()->text(), QStringLiteral("Detect only necessary info for version determination"));
+    EXPECT_EQ(sheet->CheckBoxVornMode()->text(),
+              QStringLiteral("Detect only necessary info for version determination"));
     QSlider* slider = sheet->Slider1();
     EXPECT_EQ(slider->minimum(), 100);
     EXPECT_EQ(slider->maximum(), 950);
@@ -128,10 +137,16 @@ TEST_F(MoreInfoSheetTest, OpensAsAWindowModalSheetWithItsControlsInPlace)
     EXPECT_FALSE(l->isSortingEnabled());
     EXPECT_EQ(l->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(l->selectionMode(), QAbstractItemView::ExtendedSelection);
-    const QStringList captions = {
-        "File Name", "Ai / EPS", "Finder Info: Creator", "Finder Info: File Type", "Resource Fork: Created",
-        "Resource Fork: Saved", "XMP: CreatorTool", "PostScript: AI8_CreatorVersion", "PostScript: Creator (1)",
-        "PostScript: Creator (2)"};
+    const QStringList captions = {"File Name",
+                                  "Ai / EPS",
+                                  "Finder Info: Creator",
+                                  "Finder Info: File Type",
+                                  "Resource Fork: Created",
+                                  "Resource Fork: Saved",
+                                  "XMP: CreatorTool",
+                                  "PostScript: AI8_CreatorVersion",
+                                  "PostScript: Creator (1)",
+                                  "PostScript: Creator (2)"};
     ASSERT_EQ(l->ListCount(), 10);
     for (int row = 0; row < 10; ++row) {
         EXPECT_EQ(l->cell(row, 0), captions[row]);
@@ -244,18 +259,18 @@ TEST_F(MoreInfoSheetTest, CloseDecidesTheModeAfreshAndHandsTheRecordBack)
              r.Determine_Created = QStringLiteral("22.0.0");
          },
          4, 11},
-        {"defect created version keeps its mode",
-         [](FileClass& r) { r.Determine_Created = QStringLiteral("22.0.0"); }, 4, 4},
+        {"defect created version keeps its mode", [](FileClass& r) { r.Determine_Created = QStringLiteral("22.0.0"); },
+         4, 4},
         {"defect 25.3.1 keeps mode 0", [](FileClass& r) { r.Determine_Created = QStringLiteral("25.3.1"); }, 0, 0},
         {"other version: the opening rule decides (no Illustrator installed)",
          [](FileClass& r) { r.Determine_Created = QStringLiteral("22.0.1"); }, 4, 1},
-        {"saved down", [](FileClass& r) {
+        {"saved down",
+         [](FileClass& r) {
              r.Determine_Created = QStringLiteral("24.0.0");
              r.IsSavedLowerVersion = true;
          },
          0, 6},
-        {"Illustrator without a created version",
-         [](FileClass& r) { r.Determine_Created.clear(); }, 0, 5},
+        {"Illustrator without a created version", [](FileClass& r) { r.Determine_Created.clear(); }, 0, 5},
         {"not an Illustrator document",
          [](FileClass& r) {
              r.IsIllustratorFile = false;
@@ -282,7 +297,8 @@ TEST_F(MoreInfoSheetTest, CloseDecidesTheModeAfreshAndHandsTheRecordBack)
 
 TEST_F(MoreInfoSheetTest, CloseForARunningMatchingIllustratorSetsModeZeroAndQueuesNothing)
 {
-    const QByteArray bundle = services.root.addIllustrator(QStringLiteral("Adobe Illustrator 2020"), QStringLiteral("24.0.0"));
+    const QByteArray bundle =
+        services.root.addIllustrator(QStringLiteral("Adobe Illustrator 2020"), QStringLiteral("24.0.0"));
     services.catalogue.processes.run(bundle, "Adobe Illustrator");
     IllustratorApp::getAppALL();
     ASSERT_EQ(IllustratorApp::AppClassALL.size(), 1);

@@ -198,7 +198,7 @@ TEST_F(PreferencesWindowTest, LoadingStoresNothingAndShowsWhatIsInForce)
     const Case cases[] = {
         {2, 450, false, 2, 450},
         {1, 100, true, 1, 100},
-        {7, 2000, true, 0, 950},   // stored outside the ranges: shown as they act
+        {7, 2000, true, 0, 950}, // stored outside the ranges: shown as they act
         {-1, 5, false, 0, 100},
     };
     for (const Case& c : cases) {
@@ -220,7 +220,8 @@ TEST_F(PreferencesWindowTest, LoadingStoresNothingAndShowsWhatIsInForce)
 
 TEST_F(PreferencesWindowTest, TheRuleChosenGovernsTheNextDocumentOfTheRun)
 {
-    const QByteArray bundle = services.root.addIllustrator(QStringLiteral("Adobe Illustrator 2020"), QStringLiteral("24.0.0"));
+    const QByteArray bundle =
+        services.root.addIllustrator(QStringLiteral("Adobe Illustrator 2020"), QStringLiteral("24.0.0"));
     services.catalogue.processes.run(bundle, "Adobe Illustrator");
     IllustratorApp::getAppALL();
     ASSERT_EQ(IllustratorApp::AppClassALL.size(), 1);

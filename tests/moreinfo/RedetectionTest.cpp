@@ -50,14 +50,14 @@ struct Case {
     const char* what;
     QString name;
     QByteArray bytes;
-    bool fork = false;        // give the document kFork
-    bool sparse = false;      // bytes go after kFarOffset bytes of zeros
-    bool vornMode = true;     // "Detect only necessary info" ticked
+    bool fork = false;    // give the document kFork
+    bool sparse = false;  // bytes go after kFarOffset bytes of zeros
+    bool vornMode = true; // "Detect only necessary info" ticked
     qint64 limitMB = 300;
     const char* button = "DetectButton";
-    bool vanish = false;      // the document is deleted before the detection
-    QStringList values;       // rows 1 to 9; row 0 is the name
-    QSet<int> timed;          // rows with a time
+    bool vanish = false; // the document is deleted before the detection
+    QStringList values;  // rows 1 to 9; row 0 is the name
+    QSet<int> timed;     // rows with a time
     QString created;
     Colour createdColour = Colour::Black;
     QString saved;
@@ -70,12 +70,9 @@ struct Case {
 QColor colourOf(Colour c)
 {
     switch (c) {
-    case Colour::Grey:
-        return QColor(0x6C, 0x6C, 0x6C);
-    case Colour::Red:
-        return QColor(0xFF, 0x00, 0x00);
-    default:
-        return QColor(0, 0, 0);
+    case Colour::Grey: return QColor(0x6C, 0x6C, 0x6C);
+    case Colour::Red: return QColor(0xFF, 0x00, 0x00);
+    default: return QColor(0, 0, 0);
     }
 }
 
@@ -90,6 +87,7 @@ QList<Case> cases()
     const QString fork24 = QStringLiteral("Adobe Illustrator 24.1 (Macintosh)");
     const QString refer = QStringLiteral("Refer to the List");
     QList<Case> list;
+    // clang-format off
     list.append({"Illustrator with a resource fork, short way", "forked.ai", kForkedBody, true, false, true, 300,
                  "DetectButton", false,
                  {"", "", "", "24.0.0", "24.1.0", fork24, "", "", ""},
@@ -151,6 +149,7 @@ QList<Case> cases()
                  {},
                  "", Colour::Black, "", Colour::Black,
                  {}, false, 6});
+    // clang-format on
     return list;
 }
 
@@ -172,8 +171,9 @@ TEST_F(RedetectionTest, EachDocumentIsDetectedAgainTimedShownAndHandedBack)
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
-        const FileRef file = c.sparse ? SheetFixtures::writeSparseDocument(dir, c.name, "%!PS-Adobe-3.0\n", kFarOffset, c.bytes)
-                                      : SheetFixtures::writeDocument(dir, c.name, c.bytes);
+        const FileRef file =
+            c.sparse ? SheetFixtures::writeSparseDocument(dir, c.name, "%!PS-Adobe-3.0\n", kFarOffset, c.bytes)
+                     : SheetFixtures::writeDocument(dir, c.name, c.bytes);
         ASSERT_FALSE(file.isNull());
         if (c.fork && !SheetFixtures::setResourceFork(file, kFork)) {
             std::cout << "skipped (the file system takes no user attributes): " << c.what << "\n";
@@ -203,7 +203,8 @@ TEST_F(RedetectionTest, EachDocumentIsDetectedAgainTimedShownAndHandedBack)
             EXPECT_EQ(l->cell(row, 1), c.values[row - 1]) << "row " << row;
             const QString time = l->cell(row, 2);
             if (c.timed.contains(row)) {
-                EXPECT_TRUE(microseconds.match(time).hasMatch()) << "row " << row << ": \"" << time.toStdString() << "\"";
+                EXPECT_TRUE(microseconds.match(time).hasMatch())
+                    << "row " << row << ": \"" << time.toStdString() << "\"";
             } else {
                 EXPECT_TRUE(time.isEmpty()) << "row " << row << ": \"" << time.toStdString() << "\"";
             }
@@ -252,15 +253,14 @@ TEST_F(RedetectionTest, TheLimitPreferenceChoosesTheTimerAndTheButtonsWaitForThe
     const FileRef file = SheetFixtures::writeDocument(dir, QStringLiteral("drawing.ai"), kAiBody);
     const FileClassPtr r = FileInfo::GetInfoMinimum(file, true);
     ASSERT_NE(r, nullptr);
-    r->AI8_CreatorVersion = MyGlobal::kNotDetected();  // so that the Ignore button is enabled
+    r->AI8_CreatorVersion = MyGlobal::kNotDetected(); // so that the Ignore button is enabled
     struct Step {
         bool useLimit;
         const char* button;
         const char* timer;
     };
-    const Step steps[] = {{true, "DetectButton", "Timer1"},
-                          {false, "DetectButton", "Timer2"},
-                          {true, "IgnoreButton", "Timer2"}};
+    const Step steps[] = {
+        {true, "DetectButton", "Timer1"}, {false, "DetectButton", "Timer2"}, {true, "IgnoreButton", "Timer2"}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.button);
         MoreInfoSheet* sheet = showSheetFor(r);
@@ -430,7 +430,8 @@ struct HeldReads : platform::DocumentSource {
 
     struct Reader : platform::DocumentReader {
         Reader(HeldReads& held, std::unique_ptr<platform::DocumentReader> document)
-            : held(held), document(std::move(document))
+            : held(held),
+              document(std::move(document))
         {
         }
         platform::ReadOutcome read(char* into, qint64 size) override
@@ -557,7 +558,8 @@ TEST_F(RedetectionTest, ScreenshotsAfterADetection)
         ASSERT_NE(sheet, nullptr);
         QTest::mouseClick(sheet->CheckBoxVornMode(), Qt::LeftButton, {}, QPoint(6, 10));
         ASSERT_TRUE(runDetection(sheet, "DetectButton"));
-        EXPECT_TRUE(sheet->grab().save(screenshotPath(QStringLiteral("moreinfo_sheet_%1.png").arg(QLatin1String(language)))));
+        EXPECT_TRUE(
+            sheet->grab().save(screenshotPath(QStringLiteral("moreinfo_sheet_%1.png").arg(QLatin1String(language)))));
         TearDown();
     }
 }

@@ -23,8 +23,8 @@ inline FileRef writeDocument(const QTemporaryDir& dir, const QString& name, cons
 }
 
 // A document whose evidence lies beyond offset bytes of zeros (a sparse file: cheap to make).
-inline FileRef writeSparseDocument(const QTemporaryDir& dir, const QString& name, const QByteArray& head,
-                                   qint64 offset, const QByteArray& tail)
+inline FileRef writeSparseDocument(const QTemporaryDir& dir, const QString& name, const QByteArray& head, qint64 offset,
+                                   const QByteArray& tail)
 {
     const QString path = dir.filePath(name);
     QFile file(path);

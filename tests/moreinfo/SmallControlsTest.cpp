@@ -33,11 +33,8 @@ TEST_F(SmallControlsTest, PressRaisesActionAtOnceAndCommandPressRaisesTheOther)
     };
     // Only the Command key as held now decides, never the modifiers the event carries.
     const Case cases[] = {
-        {false, Qt::NoModifier, 1, 0},
-        {true, Qt::NoModifier, 0, 1},
-        {false, Qt::AltModifier, 1, 0},
-        {false, Qt::ShiftModifier, 1, 0},
-        {false, Qt::ControlModifier, 1, 0},
+        {false, Qt::NoModifier, 1, 0},    {true, Qt::NoModifier, 0, 1},       {false, Qt::AltModifier, 1, 0},
+        {false, Qt::ShiftModifier, 1, 0}, {false, Qt::ControlModifier, 1, 0},
     };
     for (const Case& c : cases) {
         QWidget window;
@@ -125,7 +122,7 @@ class EvidenceToolTipTest : public SheetTestBase {};
 // The tooltip the list shows where the mouse rests on a cell, empty when it shows none.
 QString toolTipAt(myListBox* list, int row, int column)
 {
-    QToolTip::hideText();  // Qt lets a tooltip fade out
+    QToolTip::hideText(); // Qt lets a tooltip fade out
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
     const QPoint at = list->visualRect(list->model()->index(row, column)).center();
     QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));

@@ -58,12 +58,9 @@ TEST_F(FileSystemTest, StatusTellsWhatAnItemIsWithAndWithoutFollowingLinks)
         Type itself;
     };
     const Case cases[] = {
-        {file, Type::Regular, Type::Regular},
-        {path("folder"), Type::Directory, Type::Directory},
-        {path("link"), Type::Regular, Type::SymLink},
-        {path("dangling"), Type::Missing, Type::SymLink},
-        {path("fifo"), Type::Other, Type::Other},
-        {path("missing"), Type::Missing, Type::Missing},
+        {file, Type::Regular, Type::Regular},         {path("folder"), Type::Directory, Type::Directory},
+        {path("link"), Type::Regular, Type::SymLink}, {path("dangling"), Type::Missing, Type::SymLink},
+        {path("fifo"), Type::Other, Type::Other},     {path("missing"), Type::Missing, Type::Missing},
         {QByteArray(), Type::Missing, Type::Missing},
     };
     for (const Case& c : cases) {
@@ -90,7 +87,7 @@ TEST_F(FileSystemTest, SameFileAndRealPathSeeThroughLinksButNotThroughCopies)
 
     const QByteArray real = FileSystem::realPath(file);
     EXPECT_EQ(FileSystem::realPath(path("soft")), real);
-    EXPECT_EQ(FileSystem::realPath(root + "/./sub/../doc.ai"), QByteArray());  // "sub" does not exist
+    EXPECT_EQ(FileSystem::realPath(root + "/./sub/../doc.ai"), QByteArray()); // "sub" does not exist
     ASSERT_EQ(::mkdir(path("sub").constData(), 0755), 0);
     EXPECT_EQ(FileSystem::realPath(root + "/./sub/../doc.ai"), real);
     EXPECT_TRUE(FileSystem::realPath(path("loop")).isEmpty());
@@ -99,7 +96,7 @@ TEST_F(FileSystemTest, SameFileAndRealPathSeeThroughLinksButNotThroughCopies)
 
 TEST_F(FileSystemTest, FolderEntriesKeepNameBytesAndLeaveOutDotEntries)
 {
-    const QByteArray latin1Name = QByteArray("caf\xe9.ai");  // not valid UTF-8
+    const QByteArray latin1Name = QByteArray("caf\xe9.ai"); // not valid UTF-8
     write("a.ai", "x");
     const int fd = ::open((root + '/' + latin1Name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     ASSERT_GE(fd, 0);
@@ -171,7 +168,7 @@ TEST_F(FileSystemTest, RemoveFileRemovesFilesAndLinksButNeverAFolder)
     ASSERT_EQ(::mkdir(path("folder").constData(), 0755), 0);
 
     EXPECT_TRUE(FileSystem::removeFile(path("link")));
-    EXPECT_TRUE(FileSystem::status(file).exists());  // the link went, not its target
+    EXPECT_TRUE(FileSystem::status(file).exists()); // the link went, not its target
     EXPECT_TRUE(FileSystem::removeFile(file));
     EXPECT_FALSE(FileSystem::removeFile(path("folder")));
     EXPECT_TRUE(FileSystem::status(path("folder")).isDirectory());
@@ -189,7 +186,7 @@ TEST_F(FileSystemTest, LockFileProbeOpensNoLinkAndDoesNotWaitOnAFifo)
     EXPECT_EQ(platform::LockFileProbe::readAccess(path("link.lock")), Access::Failed);
     EXPECT_EQ(platform::LockFileProbe::readAccess(path("missing.lock")), Access::Failed);
     EXPECT_EQ(platform::LockFileProbe::readAccess(path("fifo.lock")), Access::Readable);
-    if (::geteuid() != 0) {  // root may open anything
+    if (::geteuid() != 0) { // root may open anything
         ASSERT_EQ(::chmod(lock.constData(), 0), 0);
         EXPECT_EQ(platform::LockFileProbe::readAccess(lock), Access::Denied);
     }
@@ -216,7 +213,7 @@ TEST(LinuxQuitSignalsTest, EachQuitSignalReachesTheEventLoopAndStoppingRestoresT
         for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
             SCOPED_TRACE(sig);
             const int before = quits;
-            ASSERT_EQ(::raise(sig), 0);  // would end the test binary without the handler
+            ASSERT_EQ(::raise(sig), 0); // would end the test binary without the handler
             QDeadlineTimer deadline(10000);
             while (quits == before && !deadline.hasExpired())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);

@@ -196,7 +196,7 @@ TEST(QtAppControl, QuitEndsTheEventLoopWithItsCode)
 TEST(QtAppControl, BringsTheShownWindowToTheFront)
 {
     platform::QtAppControl control;
-    control.bringToFront();  // nothing shown: nothing to do, no failure
+    control.bringToFront(); // nothing shown: nothing to do, no failure
     QWidget window;
     window.show();
     control.bringToFront();
@@ -265,7 +265,8 @@ TEST(LinuxSettingsStore, APathThatIsNoSaneFileIsNeitherReadNorWritten)
     };
     const Row rows[] = {
         {"a FIFO", [&] { ASSERT_EQ(::mkfifo(native.constData(), 0600), 0); }, P::NotARegularFile},
-        {"a link to a FIFO", [&] { ASSERT_EQ(::symlink(fifo.constData(), native.constData()), 0); }, P::NotARegularFile},
+        {"a link to a FIFO", [&] { ASSERT_EQ(::symlink(fifo.constData(), native.constData()), 0); },
+         P::NotARegularFile},
         {"a folder", [&] { ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("prefs.conf"))); }, P::NotARegularFile},
         {"one byte over 1 MB", fileOf(1024 * 1024 + 1), P::TooLarge},
         {"exactly 1 MB", fileOf(1024 * 1024), P::None},

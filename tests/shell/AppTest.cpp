@@ -95,7 +95,7 @@ TEST(AppStartUp, TooNewASystemShowsTheAlertAndStopsThere)
         ASSERT_EQ(world.fakes.processes.calls.size(), 1);
         EXPECT_EQ(world.fakes.processes.calls[0].program, QStringLiteral("sw_vers"));
         EXPECT_EQ(world.fakes.processes.calls[0].arguments, QStringList{QStringLiteral("-productVersion")});
-        ASSERT_EQ(world.fakes.alerts.alerts.size(), 1);  // no defect warning after it
+        ASSERT_EQ(world.fakes.alerts.alerts.size(), 1); // no defect warning after it
         const platform::AlertRequest& alert = world.fakes.alerts.alerts[0];
         EXPECT_EQ(alert.message, Localized::kMassage_SystemRequirementMojave());
         EXPECT_EQ(alert.explanation, Localized::kMassage_Quit());
@@ -104,8 +104,8 @@ TEST(AppStartUp, TooNewASystemShowsTheAlertAndStopsThere)
         EXPECT_FALSE(alert.bringToFront);
         EXPECT_EQ(world.fakes.app.quitRequests, QList<int>{0});
         EXPECT_TRUE(IllustratorApp::AppClassALL.isEmpty());
-        EXPECT_EQ(forPlefs::pConditionsForOpeningAiFile, 0);  // not read
-        EXPECT_TRUE(app.DropItems.isEmpty());                  // the held-back document is not taken
+        EXPECT_EQ(forPlefs::pConditionsForOpeningAiFile, 0); // not read
+        EXPECT_TRUE(app.DropItems.isEmpty());                // the held-back document is not taken
 
         // Nothing read, nothing written over the stored preferences.
         app.Event_Close();
@@ -182,22 +182,27 @@ TEST(AppStartUp, OneWarningPerInstalledDefectVersionInCatalogueOrder)
         const bool ja = QLatin1String(language) == QLatin1String("ja");
         const QString cr = QStringLiteral("\r");
         const QString danger = ja ? QStringLiteral("危険！") : QStringLiteral("Danger!");
-        const QStringList expected = ja ? QStringList{
-            danger + cr + QStringLiteral("Illustrator CC 2017 v21.0.1 が") + cr + QStringLiteral("インストールされています"),
-            danger + cr + QStringLiteral("Illustrator CC 2017 v21.0.2 が") + cr + QStringLiteral("インストールされています"),
-            danger + cr + QStringLiteral("Illustrator CC 2018 v22.0.0 が") + cr + QStringLiteral("インストールされています"),
-            danger + cr + QStringLiteral("Illustrator CC 2021 v25.3.1 が") + cr + QStringLiteral("インストールされています")}
-                                        : QStringList{
-            danger + cr + QStringLiteral("Illustrator CC 2017 v21.0.1 is installed"),
-            danger + cr + QStringLiteral("Illustrator CC 2017 v21.0.2 is installed"),
-            danger + cr + QStringLiteral("Illustrator CC 2018 v22.0.0 is installed"),
-            danger + cr + QStringLiteral("Illustrator CC 2021 v25.3.1 is installed")};
+        const QStringList expected =
+            ja ? QStringList{danger + cr + QStringLiteral("Illustrator CC 2017 v21.0.1 が") + cr
+                                 + QStringLiteral("インストールされています"),
+                             danger + cr + QStringLiteral("Illustrator CC 2017 v21.0.2 が") + cr
+                                 + QStringLiteral("インストールされています"),
+                             danger + cr + QStringLiteral("Illustrator CC 2018 v22.0.0 が") + cr
+                                 + QStringLiteral("インストールされています"),
+                             danger + cr + QStringLiteral("Illustrator CC 2021 v25.3.1 が") + cr
+                                 + QStringLiteral("インストールされています")}
+               : QStringList{danger + cr + QStringLiteral("Illustrator CC 2017 v21.0.1 is installed"),
+                             danger + cr + QStringLiteral("Illustrator CC 2017 v21.0.2 is installed"),
+                             danger + cr + QStringLiteral("Illustrator CC 2018 v22.0.0 is installed"),
+                             danger + cr + QStringLiteral("Illustrator CC 2021 v25.3.1 is installed")};
         EXPECT_EQ(messages, expected);
         ASSERT_EQ(world.fakes.alerts.alerts.size(), 4);
-        EXPECT_EQ(world.fakes.alerts.alerts[0].explanation,
-                  ja ? QStringLiteral("v21.0.1 には特色名の文字化けを誘発する不具合があります。\rすぐにアップデートしてください。")
-                     : QStringLiteral("There is a problem which causes garbled characters of spot color name in v21.0.1. "
-                                      "Please update it now."));
+        EXPECT_EQ(
+            world.fakes.alerts.alerts[0].explanation,
+            ja ? QStringLiteral(
+                "v21.0.1 には特色名の文字化けを誘発する不具合があります。\rすぐにアップデートしてください。")
+               : QStringLiteral("There is a problem which causes garbled characters of spot color name in v21.0.1. "
+                                "Please update it now."));
     }
 }
 
@@ -227,10 +232,11 @@ TEST(AppStartUp, IconsAreImportedAfterAnUpdateOfTheApplicationOrOfIllustrator)
         world.fakes.settings.setRaw(QStringLiteral("AppIconVersion"), QString::fromLatin1(row.storedIconVersion));
         App app;
         startUp(app);
-        const bool noticed = !world.fakes.alerts.alerts.isEmpty()
-            && world.fakes.alerts.alerts[0].icon == platform::AlertIcon::Note;
+        const bool noticed =
+            !world.fakes.alerts.alerts.isEmpty() && world.fakes.alerts.alerts[0].icon == platform::AlertIcon::Note;
         EXPECT_EQ(noticed, row.imports);
-        EXPECT_EQ(forPlefs::pAppIconVersion, row.imports ? QStringLiteral("25.2.0") : QString::fromLatin1(row.storedIconVersion));
+        EXPECT_EQ(forPlefs::pAppIconVersion,
+                  row.imports ? QStringLiteral("25.2.0") : QString::fromLatin1(row.storedIconVersion));
     }
 }
 
@@ -281,10 +287,12 @@ TEST(AppMenus, TheTreeHasItsNamesShortcutsAndCaptions)
     QStringList names;
     for (QAction* action : bar->items())
         names.append(action->objectName());
-    EXPECT_EQ(names, (QStringList{"FileClose", "UntitledSeparator0", "AppAbout", "UntitledSeparator", "AppPreferences",
-                                  "FileSeparator1", "FileQuit", "EditUndo", "EditRedo", "EditSeparator1", "EditCut",
-                                  "EditCopy", "EditPaste", "EditClear", "EditSeparator2", "EditSelectAll",
-                                  "WindowMinimize", "WindowZoom", "WindowSeparator1", "WindowBringAlltoFront"}));
+    EXPECT_EQ(names,
+              (QStringList{"FileClose",      "UntitledSeparator0", "AppAbout",         "UntitledSeparator",
+                           "AppPreferences", "FileSeparator1",     "FileQuit",         "EditUndo",
+                           "EditRedo",       "EditSeparator1",     "EditCut",          "EditCopy",
+                           "EditPaste",      "EditClear",          "EditSeparator2",   "EditSelectAll",
+                           "WindowMinimize", "WindowZoom",         "WindowSeparator1", "WindowBringAlltoFront"}));
     EXPECT_EQ(menuItem("AppPreferences")->text(), QStringLiteral("Preferences..."));
     EXPECT_EQ(menuItem("AppPreferences")->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
     EXPECT_EQ(menuItem("FileQuit")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
@@ -394,10 +402,11 @@ TEST(AppRun, UsableFilesOnlyAliasesResolved)
 
     App app;
     startUp(app);
-    app.openDocuments({FileRef(), FileRef(world.path(QStringLiteral("folder"))),
-                       FileRef(world.path(QStringLiteral("Package.app"))), FileRef(world.path(QStringLiteral("missing.ai"))),
-                       FileRef(world.path(QStringLiteral("dangling.ai"))), FileRef(world.path(QStringLiteral("fifo.ai"))),
-                       FileRef(world.path(QStringLiteral("link.ai"))), FileRef(doc), FileRef(doc)});
+    app.openDocuments(
+        {FileRef(), FileRef(world.path(QStringLiteral("folder"))), FileRef(world.path(QStringLiteral("Package.app"))),
+         FileRef(world.path(QStringLiteral("missing.ai"))), FileRef(world.path(QStringLiteral("dangling.ai"))),
+         FileRef(world.path(QStringLiteral("fifo.ai"))), FileRef(world.path(QStringLiteral("link.ai"))), FileRef(doc),
+         FileRef(doc)});
     ASSERT_TRUE(runEnded(world));
 
     EXPECT_EQ(app.DropItems, refs({target, doc, doc}));
@@ -460,7 +469,7 @@ TEST(AppRun, DocumentsArrivingDuringAWindowJoinTheRun)
         EXPECT_EQ(info->theFileClass->File.nativePath(), d22);
         EXPECT_EQ(info->theFileClass->InfoWindowMode, 0);
         EXPECT_TRUE(info->showAlertIcon);
-        app.openDocuments(refs({b25}));  // a second start while the window is up
+        app.openDocuments(refs({b25})); // a second start while the window is up
         EXPECT_TRUE(world.fakes.app.quitRequests.isEmpty());
         clickIn(window, "CancelButton");
     });
@@ -486,15 +495,15 @@ TEST(AppRun, QuitDuringAWindowStartsNothing)
     int windows = 0;
     onNextModal([&](QWidget* window) {
         ++windows;
-        menuItem("FileQuit")->trigger();  // Ctrl+Q while the window is up
-        clickIn(window, "CancelButton");  // the fake quit leaves the window to close
+        menuItem("FileQuit")->trigger(); // Ctrl+Q while the window is up
+        clickIn(window, "CancelButton"); // the fake quit leaves the window to close
     });
     app.openDocuments(refs({a24, d22, c23}));
     ASSERT_TRUE(runEnded(world));
     ASSERT_TRUE(waitFor([&] { return !app.iw || !app.iw->isVisible(); }));
     QTest::qWait(100);
-    EXPECT_EQ(windows, 1);  // c23 needs a window, but the run stopped
-    EXPECT_TRUE(world.catalogue.launcher.calls.isEmpty());  // a24 was queued, but quit means quit
+    EXPECT_EQ(windows, 1);                                 // c23 needs a window, but the run stopped
+    EXPECT_TRUE(world.catalogue.launcher.calls.isEmpty()); // a24 was queued, but quit means quit
     EXPECT_EQ(world.fakes.app.quitRequests.size(), 1);
 }
 
@@ -510,7 +519,7 @@ TEST(AppRun, AFailedStartIsToldAndTheRunStillEnds)
                             world.writeDocument(QStringLiteral("b.ai"), QStringLiteral("25.2.0"))}));
     startUp(app);
     ASSERT_TRUE(runEnded(world));
-    EXPECT_EQ(world.catalogue.launcher.calls.size(), 2);  // one failure does not keep the next from starting
+    EXPECT_EQ(world.catalogue.launcher.calls.size(), 2); // one failure does not keep the next from starting
     ASSERT_EQ(world.fakes.alerts.alerts.size(), 2);
     const platform::AlertRequest& alert = world.fakes.alerts.alerts[0];
     EXPECT_EQ(alert.icon, platform::AlertIcon::Caution);
@@ -630,7 +639,7 @@ TEST(AppRun, AWindowEndedByAQuitIsClosedAsUsual)
         window->resize(window->width() + 40, window->height());
         widened = window->width();
         menuItem("FileQuit")->trigger();
-        QCoreApplication::exit(0);  // what the real quit does to every running event loop
+        QCoreApplication::exit(0); // what the real quit does to every running event loop
     });
     app.openDocuments(refs({c23}));
     ASSERT_TRUE(runEnded(world));

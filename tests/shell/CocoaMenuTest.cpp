@@ -39,7 +39,7 @@ TEST(CocoaMenu, SelectAllGoesToTheFocusedTextField)
 
     activate(&window, edit);
     EXPECT_TRUE(item("EditSelectAll")->isEnabled());
-    EXPECT_FALSE(item("EditCopy")->isEnabled());  // nothing selected yet
+    EXPECT_FALSE(item("EditCopy")->isEnabled()); // nothing selected yet
     item("EditSelectAll")->trigger();
     EXPECT_EQ(edit->selectedText(), QStringLiteral("some text"));
     MainMenuBar::instance()->updateEnabling();

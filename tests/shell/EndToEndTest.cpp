@@ -1,5 +1,5 @@
-// The application (vornai-testable: the product with the test driver), started headless on real documents, with fake Illustrator bundles whose
-// executables are scripts that record what they were started with.
+// The application (vornai-testable: the product with the test driver), started headless on real documents, with fake
+// Illustrator bundles whose executables are scripts that record what they were started with.
 #include "support/CatalogueFixtures.h"
 #include "support/world/TestWorld.h"
 
@@ -51,7 +51,8 @@ public:
                                          "#!/bin/sh\n"
                                          "record=\"START\"\n"
                                          "for a in \"$@\"; do record=\"$record\n$a\"; done\n"
-                                         "printf '%s\\nEND\\n' \"$record\" >> '" + log + "'\n");
+                                         "printf '%s\\nEND\\n' \"$record\" >> '"
+                                             + log + "'\n");
         return bundle;
     }
 
@@ -259,7 +260,7 @@ TEST(EndToEnd, AMatchingDocumentOpensInItsVersionWithoutAWindow)
     machine.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
     const QString doc = machine.document(QStringLiteral("it's (1) & $x.ai"), QStringLiteral("24.0.0"));
 
-    Vornai vornai(machine, {QFileInfo(doc).fileName()});  // relative to the current folder
+    Vornai vornai(machine, {QFileInfo(doc).fileName()}); // relative to the current folder
     ASSERT_TRUE(vornai.started);
     ASSERT_TRUE(vornai.finishes()) << qPrintable(vornai.errors());
     EXPECT_EQ(vornai.windowClasses().join(u','), QString());
@@ -300,7 +301,7 @@ TEST(EndToEnd, ADocumentThatNeedsTheUserIsAnsweredInTheWindow)
     const QJsonObject window = vornai.waitForWindow(QStringLiteral("InfoWindow"));
     ASSERT_FALSE(window.isEmpty()) << qPrintable(vornai.errors());
     EXPECT_EQ(window.value(QStringLiteral("file")).toString(), doc);
-    EXPECT_EQ(window.value(QStringLiteral("mode")).toInt(), 2);  // the major is installed, not 24.1
+    EXPECT_EQ(window.value(QStringLiteral("mode")).toInt(), 2); // the major is installed, not 24.1
     EXPECT_TRUE(window.value(QStringLiteral("showAlertIcon")).toBool());
 
     const int row = rowContaining(window, QStringLiteral("24.0.0"));
@@ -319,8 +320,8 @@ TEST(EndToEnd, FoldersAndMissingFilesOnlyQuitAtOnce)
     machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
     QDir(machine.dir("docs")).mkpath(QStringLiteral("folder/Package.app"));
     Vornai vornai(machine, {machine.dir("docs") + QStringLiteral("/folder"),
-                           machine.dir("docs") + QStringLiteral("/folder/Package.app"),
-                           machine.dir("docs") + QStringLiteral("/missing.ai")});
+                            machine.dir("docs") + QStringLiteral("/folder/Package.app"),
+                            machine.dir("docs") + QStringLiteral("/missing.ai")});
     ASSERT_TRUE(vornai.finishes()) << qPrintable(vornai.errors());
     EXPECT_EQ(vornai.windowClasses().join(u','), QString());
     EXPECT_TRUE(machine.launches(QStringLiteral("24.0.0")).isEmpty());
@@ -340,9 +341,9 @@ TEST(EndToEnd, ASecondStartDuringAWindowJoinsTheRun)
     EXPECT_EQ(window.value(QStringLiteral("mode")).toInt(), 3);
 
     Vornai second(machine, {b25});
-    ASSERT_TRUE(second.finishes()) << qPrintable(second.errors());  // handed over, and done
+    ASSERT_TRUE(second.finishes()) << qPrintable(second.errors()); // handed over, and done
     EXPECT_EQ(second.windowClasses().join(u','), QString());
-    EXPECT_TRUE(machine.launches(QStringLiteral("25.2.0")).isEmpty());  // not before the run ends
+    EXPECT_TRUE(machine.launches(QStringLiteral("25.2.0")).isEmpty()); // not before the run ends
 
     first.send("click CancelButton");
     ASSERT_TRUE(first.finishes()) << qPrintable(first.errors());
@@ -367,7 +368,7 @@ TEST(EndToEnd, AnIdleInstanceTakesALaterStartsDocuments)
 
     Vornai second(machine, {a24});
     ASSERT_TRUE(second.finishes()) << qPrintable(second.errors());
-    ASSERT_TRUE(idle.finishes()) << qPrintable(idle.errors());  // its run ended, so it quit
+    ASSERT_TRUE(idle.finishes()) << qPrintable(idle.errors()); // its run ended, so it quit
     ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
     EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{a24}});
 }
@@ -411,7 +412,7 @@ TEST(EndToEnd, ATooNewSystemShowsTheAlertAndQuits)
     EXPECT_EQ(vornai.windowClasses().join(u','), QStringLiteral("QMessageBox"));
     QThread::msleep(300);
     EXPECT_TRUE(machine.launches(QStringLiteral("24.0.0")).isEmpty());
-    EXPECT_FALSE(QFile::exists(machine.settingsFile()));  // nothing read, nothing written
+    EXPECT_FALSE(QFile::exists(machine.settingsFile())); // nothing read, nothing written
 }
 
 // Pictures of the shell's own windows for review, in English and Japanese.
@@ -426,12 +427,14 @@ TEST(EndToEnd, ScreenshotsOfTheIdleWindowAndTheAboutPanel)
         Vornai vornai(machine, {}, QLatin1String(language));
         ASSERT_FALSE(vornai.waitForWindow(QStringLiteral("IdleWindow")).isEmpty()) << qPrintable(vornai.errors());
         const QString suffix = QLatin1String(language).left(2);
-        vornai.send("grab IdleWindow " + QFile::encodeName(folder + QStringLiteral("/shell-idle-") + suffix + QStringLiteral(".png")));
+        vornai.send("grab IdleWindow "
+                    + QFile::encodeName(folder + QStringLiteral("/shell-idle-") + suffix + QStringLiteral(".png")));
         EXPECT_EQ(vornai.waitForAnswer(), QByteArray("grabbed"));
         vornai.send("trigger AppAbout");
         EXPECT_EQ(vornai.waitForAnswer(), QByteArray("triggered"));
         ASSERT_FALSE(vornai.waitForWindow(QStringLiteral("AboutPanel")).isEmpty());
-        vornai.send("grab AboutPanel " + QFile::encodeName(folder + QStringLiteral("/shell-about-") + suffix + QStringLiteral(".png")));
+        vornai.send("grab AboutPanel "
+                    + QFile::encodeName(folder + QStringLiteral("/shell-about-") + suffix + QStringLiteral(".png")));
         EXPECT_EQ(vornai.waitForAnswer(), QByteArray("grabbed"));
         vornai.send("trigger FileQuit");
         EXPECT_EQ(vornai.waitForAnswer(), QByteArray("triggered"));
@@ -450,11 +453,11 @@ TEST(EndToEnd, AnErrorInAnEventIsShownAndTheApplicationGoesOn)
     EXPECT_EQ(alert.value(QStringLiteral("text")).toString(), QStringLiteral("An unexpected error occurred."));
     EXPECT_EQ(alert.value(QStringLiteral("informativeText")).toString(), QStringLiteral("the disk caught fire"));
     vornai.send("click OK");
-    vornai.send("trigger AppPreferences");  // still usable
+    vornai.send("trigger AppPreferences"); // still usable
     EXPECT_FALSE(vornai.waitForWindow(QStringLiteral("PreferencesWindow")).isEmpty());
     vornai.send("trigger FileQuit");
     ASSERT_TRUE(vornai.finishes()) << qPrintable(vornai.errors());
-    EXPECT_TRUE(QFile::exists(machine.settingsFile()));  // and the preferences were saved
+    EXPECT_TRUE(QFile::exists(machine.settingsFile())); // and the preferences were saved
 }
 
 TEST(EndToEnd, TerminationQuitsLikeTheQuitCommand)
@@ -462,7 +465,7 @@ TEST(EndToEnd, TerminationQuitsLikeTheQuitCommand)
     Machine machine;
     Vornai vornai(machine, {});
     ASSERT_FALSE(vornai.waitForWindow(QStringLiteral("IdleWindow")).isEmpty()) << qPrintable(vornai.errors());
-    vornai.process.terminate();  // SIGTERM, as at log-out
+    vornai.process.terminate(); // SIGTERM, as at log-out
     ASSERT_TRUE(vornai.finishes()) << qPrintable(vornai.errors());
     EXPECT_TRUE(QFile::exists(machine.settingsFile()));
 }
@@ -474,7 +477,8 @@ TEST(EndToEnd, StartsAtTheSameMomentLoseNoDocument)
     machine.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
     QList<QString> docs;
     for (int i = 0; i < 4; ++i)
-        docs.append(machine.document(QStringLiteral("d%1.ai").arg(i), i % 2 ? QStringLiteral("24.0.0") : QStringLiteral("25.2.0")));
+        docs.append(machine.document(QStringLiteral("d%1.ai").arg(i),
+                                     i % 2 ? QStringLiteral("24.0.0") : QStringLiteral("25.2.0")));
     std::vector<std::unique_ptr<Vornai>> starts;
     for (const QString& doc : docs)
         starts.push_back(std::make_unique<Vornai>(machine, QStringList{doc}));
@@ -483,13 +487,15 @@ TEST(EndToEnd, StartsAtTheSameMomentLoseNoDocument)
 
     // Each document is started exactly once, in whichever run took it.
     QStringList opened;
-    ASSERT_TRUE(waitFor([&] {
-        opened.clear();
-        for (const QString& version : {QStringLiteral("24.0.0"), QStringLiteral("25.2.0")})
-            for (const QStringList& launch : machine.launches(version))
-                opened += launch;
-        return opened.size() >= docs.size();
-    }, kTimeoutMs));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            opened.clear();
+            for (const QString& version : {QStringLiteral("24.0.0"), QStringLiteral("25.2.0")})
+                for (const QStringList& launch : machine.launches(version))
+                    opened += launch;
+            return opened.size() >= docs.size();
+        },
+        kTimeoutMs));
     QThread::msleep(200);
     opened.sort();
     QStringList expected = docs;
@@ -501,8 +507,8 @@ TEST(EndToEnd, DocumentNamesThatLookLikeToolkitOptionsReachTheirVersion)
 {
     Machine machine;
     machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
-    const QStringList names = {QStringLiteral("-style=fusion.ai"), QStringLiteral("-qwindowtitle"), QStringLiteral("t.ai"),
-                               QStringLiteral("-platform"), QStringLiteral("p.ai")};
+    const QStringList names = {QStringLiteral("-style=fusion.ai"), QStringLiteral("-qwindowtitle"),
+                               QStringLiteral("t.ai"), QStringLiteral("-platform"), QStringLiteral("p.ai")};
     QStringList documents;
     for (const QString& name : names)
         documents.append(machine.document(name, QStringLiteral("24.0.0")));
@@ -558,13 +564,14 @@ TEST(EndToEnd, APreferencesPathThatIsNoSaneFileIsToldAndLeftAlone)
         Vornai vornai(machine, {doc});
         const QJsonObject alert = vornai.waitForWindow(QStringLiteral("QMessageBox"));
         ASSERT_FALSE(alert.isEmpty()) << qPrintable(vornai.errors());
-        EXPECT_EQ(alert.value(QStringLiteral("text")).toString(),
-                  QStringLiteral("The preferences file \u201c") + path + QStringLiteral("\u201d ") + QLatin1String(row.message));
+        EXPECT_EQ(alert.value(QStringLiteral("text")).toString(), QStringLiteral("The preferences file \u201c") + path
+                                                                      + QStringLiteral("\u201d ")
+                                                                      + QLatin1String(row.message));
         EXPECT_EQ(alert.value(QStringLiteral("informativeText")).toString(),
                   QStringLiteral("Vorn Ai runs with the initial preferences and leaves that file as it is."));
         vornai.send("click OK");
         ASSERT_TRUE(vornai.finishes()) << qPrintable(vornai.errors());
-        EXPECT_EQ(vornai.windowClasses().join(u','), QStringLiteral("QMessageBox"));  // initial values: no window
+        EXPECT_EQ(vornai.windowClasses().join(u','), QStringLiteral("QMessageBox")); // initial values: no window
         ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
         EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{doc}});
 

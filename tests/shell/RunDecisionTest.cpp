@@ -20,12 +20,12 @@ struct Row {
     int rule = 0;
     bool ctrl = false;
     bool noneInstalled = false;
-    bool otherMajorRunning = false;  // 25.2.0 runs
+    bool otherMajorRunning = false; // 25.2.0 runs
     // Expected:
     bool window = true;
     qint64 mode = 0;
     bool showAlert = true;
-    const char* queuedOn = "";  // version the document is queued on
+    const char* queuedOn = ""; // version the document is queued on
 };
 
 FileClassPtr recordFor(const Row& row, const QByteArray& path)
@@ -57,7 +57,8 @@ TEST(RunDecision, EveryDocumentMeetsTheFirstRuleThatApplies)
         {"marker in Creator2", true, "24.0.0", MarkerCreator2, false, 0, false, false, false, true, 11, false},
         {"marker in AI8_CreatorVersion", true, "24.0.0", MarkerAi8, false, 0, false, false, false, true, 11, false},
         {"marker in Creator1", true, "24.0.0", MarkerCreator1, false, 0, false, false, false, true, 11, false},
-        {"marker beats a defect version", true, "22.0.0", MarkerCreator1, false, 0, false, false, false, true, 11, false},
+        {"marker beats a defect version", true, "22.0.0", MarkerCreator1, false, 0, false, false, false, true, 11,
+         false},
         {"marker beats not-Illustrator", false, "", MarkerXmp, false, 0, false, false, false, true, 11, false},
         {"defect 22.0.0", true, "22.0.0", Plain, false, 0, false, false, false, true, 0, true},
         {"defect 25.3.1 even when installed", true, "25.3.1", Plain, false, 1, false, false, false, true, 0, true},
@@ -75,7 +76,8 @@ TEST(RunDecision, EveryDocumentMeetsTheFirstRuleThatApplies)
         {"another major runs", true, "24.0.0", Plain, false, 0, false, false, true, true, 4, true},
         {"Illustrator document without created version", true, "", Plain, false, 0, false, false, false, true, 5, true},
         {"not an Illustrator document", false, "", Plain, false, 0, false, false, false, true, 10, true},
-        {"not Illustrator though a created version", false, "24.0.0", Plain, false, 0, false, false, false, true, 10, true},
+        {"not Illustrator though a created version", false, "24.0.0", Plain, false, 0, false, false, false, true, 10,
+         true},
     };
 
     for (const Row& row : rows) {

@@ -26,9 +26,18 @@ TEST(SystemVersion, ThreeTwoDigitGroups)
         qint64 value;
     };
     const Row rows[] = {
-        {"10.14.6\n", 101406},  {"10.14", 101400},   {"10.9.5", 100905},   {"10.15", 101500},
-        {"11.2.3", 110203},     {"10.13.6.1", 101306}, {"10.100.1", 1010001}, {"", 0},
-        {"  10.14.6  ", 101406}, {"11", 110000},      {"abc", 0},           {"10.14beta.2", 101402},
+        {"10.14.6\n", 101406},
+        {"10.14", 101400},
+        {"10.9.5", 100905},
+        {"10.15", 101500},
+        {"11.2.3", 110203},
+        {"10.13.6.1", 101306},
+        {"10.100.1", 1010001},
+        {"", 0},
+        {"  10.14.6  ", 101406},
+        {"11", 110000},
+        {"abc", 0},
+        {"10.14beta.2", 101402},
         {"10.06.01", 100601},
     };
     for (const Row& row : rows)
@@ -55,14 +64,15 @@ TEST(ShellTexts, AlertsAndLabelsInBothLanguages)
          "Could not start Odd %2 name.", "gone\r3 documents were not opened."},
         {"one document, ja", ShellTexts::launchFailed("24.0", "Adobe Illustrator 2020", "gone", 1, ja),
          "Adobe Illustrator 2020 (24.0) を起動できませんでした。", "gone\r1 個の書類は開かれていません。"},
-        {"several documents, ja", ShellTexts::launchFailed("24.0", "A", "gone", 12, ja), "A (24.0) を起動できませんでした。",
-         "gone\r12 個の書類は開かれていません。"},
+        {"several documents, ja", ShellTexts::launchFailed("24.0", "A", "gone", 12, ja),
+         "A (24.0) を起動できませんでした。", "gone\r12 個の書類は開かれていません。"},
         {"no document", ShellTexts::unexpectedError("", "", en), "An unexpected error occurred.", "?"},
-        {"a document", ShellTexts::unexpectedError("a %1 b.ai", "boom", en), "The document “a %1 b.ai” could not be handled.",
-         "boom\rThe other documents are handled as usual."},
+        {"a document", ShellTexts::unexpectedError("a %1 b.ai", "boom", en),
+         "The document “a %1 b.ai” could not be handled.", "boom\rThe other documents are handled as usual."},
         {"a document, ja", ShellTexts::unexpectedError("a.ai", "boom", ja), "書類 “a.ai” を処理できませんでした。",
          "boom\r残りの書類の処理を続けます。"},
-        {"defect 21, ja", ShellTexts::defect2100("21.0.2", ja), "危険！\rIllustrator CC 2017 v21.0.2 が\rインストールされています",
+        {"defect 21, ja", ShellTexts::defect2100("21.0.2", ja),
+         "危険！\rIllustrator CC 2017 v21.0.2 が\rインストールされています",
          "v21.0.2 には特色名の文字化けを誘発する不具合があります。\rすぐにアップデートしてください。"},
     };
     for (const auto& row : rows) {
@@ -119,12 +129,14 @@ TEST(InstanceChannelWire, RequestsSurviveTheTripByteForByte)
 
 TEST(InstanceChannelWire, ForeignBytesAreNoRequest)
 {
-    QByteArray garbage("\x00\x00\x00\x04" "abcd", 8);
+    QByteArray garbage("\x00\x00\x00\x04"
+                       "abcd",
+                       8);
     EXPECT_EQ(InstanceChannel::decode(garbage, nullptr), -1);
     QByteArray huge("\x7f\xff\xff\xff", 4);
     EXPECT_EQ(InstanceChannel::decode(huge, nullptr), -1);
     QByteArray badCommand = InstanceChannel::encode({InstanceChannel::Command::Open, {}});
-    badCommand[4 + 4 + 1] = 9;  // after the length and the magic and version: the command
+    badCommand[4 + 4 + 1] = 9; // after the length and the magic and version: the command
     EXPECT_EQ(InstanceChannel::decode(badCommand, nullptr), -1);
 }
 
@@ -191,7 +203,7 @@ TEST(InstanceChannel, ALockWhoseOwnerCannotBeReadIsStaleAtOnce)
         EXPECT_FALSE(QFileInfo::exists(lockPath) || QFileInfo(lockPath).isSymLink());
         ::unlink(native.constData());
     }
-    EXPECT_TRUE(QFileInfo(QFile::decodeName(fifo)).exists());  // a link's target stays
+    EXPECT_TRUE(QFileInfo(QFile::decodeName(fifo)).exists()); // a link's target stays
 
     // A lock with a readable owner is left to the lock's own rules.
     {

@@ -102,7 +102,7 @@ QByteArray makeNestedBinaryPlist(const PlistKeys& keys, int levels, int refs)
             out += char(0x50 | text.size());
         } else {
             out += char(0x5f);
-            out += char(0x12);  // the length follows as a four-byte integer
+            out += char(0x12); // the length follows as a four-byte integer
             bigEndian(out, quint64(text.size()), 4);
         }
         out += text;
@@ -123,7 +123,7 @@ QByteArray makeNestedBinaryPlist(const PlistKeys& keys, int levels, int refs)
     QByteArray out = "bplist00";
     QList<quint64> offsets;
     offsets.append(out.size());
-    out += char(0xd0 | int(entries));  // fewer than 15 entries
+    out += char(0xd0 | int(entries)); // fewer than 15 entries
     for (quint64 i = 0; i < entries; ++i)
         bigEndian(out, 1 + i, 4);
     for (quint64 i = 0; i < entries; ++i)
@@ -141,7 +141,7 @@ QByteArray makeNestedBinaryPlist(const PlistKeys& keys, int levels, int refs)
         if (level == levels - 1) {
             out += char(0xa0);
         } else {
-            out += char(0xa0 | refs);  // fewer than 15 references
+            out += char(0xa0 | refs); // fewer than 15 references
             for (int r = 0; r < refs; ++r)
                 bigEndian(out, firstArray + quint64(level) + 1, 4);
         }
@@ -150,10 +150,10 @@ QByteArray makeNestedBinaryPlist(const PlistKeys& keys, int levels, int refs)
     for (quint64 offset : offsets)
         bigEndian(out, offset, 4);
     out += QByteArray(6, '\0');
-    out += char(4);  // offset width
-    out += char(4);  // reference width
+    out += char(4); // offset width
+    out += char(4); // reference width
     bigEndian(out, quint64(offsets.size()), 8);
-    bigEndian(out, 0, 8);  // the top object
+    bigEndian(out, 0, 8); // the top object
     bigEndian(out, table, 8);
     return out;
 }
@@ -170,7 +170,7 @@ QByteArray makeRawBinaryPlist(const PlistKeys& keys, bool utf16)
             out += char(marker | int(text.size()));
         } else {
             out += char(marker | 0x0f);
-            out += char(0x12);  // the length follows as a four-byte integer
+            out += char(0x12); // the length follows as a four-byte integer
             bigEndian(out, quint64(text.size()), 4);
         }
         for (const QChar c : text) {
@@ -233,8 +233,11 @@ QByteArray makeIcns(const QColor& colour, const QList<int>& sizes)
     QByteArray entries;
     for (int size : sizes) {
         // The element types that hold a PNG of that many pixels.
-        const char* type = size <= 16 ? "icp4" : size <= 32 ? "icp5" : size <= 64 ? "icp6" : size <= 128 ? "ic07"
-                                                                                                      : "ic08";
+        const char* type = size <= 16    ? "icp4"
+                           : size <= 32  ? "icp5"
+                           : size <= 64  ? "icp6"
+                           : size <= 128 ? "ic07"
+                                         : "ic08";
         const QByteArray png = makePng(colour, size);
         entries += type;
         bigEndian32(entries, quint32(8 + png.size()));

@@ -42,7 +42,7 @@ class AppRoot {
 public:
     AppRoot();
     bool isValid() const { return dir_.isValid(); }
-    QByteArray path() const;  // native bytes, no trailing slash
+    QByteArray path() const; // native bytes, no trailing slash
 
     // ROOT/folder/bundleName/Contents/Info.plist with keys; returns the bundle path. An empty
     // folder puts the bundle directly into the root.
@@ -50,8 +50,7 @@ public:
                          PlistFormat format = PlistFormat::Xml);
     // ROOT/folder/"Adobe Illustrator.app" whose Info.plist holds "Adobe Product Version" = version
     // (left out when version is empty) and CFBundleExecutable "Adobe Illustrator".
-    QByteArray addIllustrator(const QString& folder, const QString& version,
-                              PlistFormat format = PlistFormat::Xml);
+    QByteArray addIllustrator(const QString& folder, const QString& version, PlistFormat format = PlistFormat::Xml);
     // ROOT/folder/bundleName with CFBundleVersion = version (left out when empty) and
     // CFBundleExecutable "Adobe Photoshop".
     QByteArray addPhotoshop(const QString& folder, const QString& bundleName, const QString& version,
@@ -77,8 +76,7 @@ QByteArray installScript(const QByteArray& bundlePath, const QByteArray& name, c
 class RunningProcess {
 public:
     // Starts exe with the arguments ("1000" for a sleep) and waits until /proc shows it running.
-    static std::unique_ptr<RunningProcess> start(const QByteArray& exe,
-                                                 const QList<QByteArray>& args = {"1000"});
+    static std::unique_ptr<RunningProcess> start(const QByteArray& exe, const QList<QByteArray>& args = {"1000"});
     // The same as another user (needs root). The program is executed from an open descriptor, so
     // that user needs no access to the folders it lies in.
     static std::unique_ptr<RunningProcess> startAs(const QByteArray& exe, uid_t uid, gid_t gid,

@@ -15,8 +15,8 @@
 
 class FakePaths : public platform::Paths {
 public:
-    QByteArray root;  // the applications root
-    QString data;     // the per-user data folder
+    QByteArray root; // the applications root
+    QString data;    // the per-user data folder
     QByteArray applicationsRoot() override { return root; }
     QString dataDir() override { return data; }
 };

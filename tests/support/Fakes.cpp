@@ -106,7 +106,9 @@ int FakeScreens::screenOf(const QWidget* window)
     return windowScreens.value(window, defaultScreen);
 }
 
-ScopedFakes::ScopedFakes() : installed_(std::make_unique<platform::ScopedServices>(services())) {}
+ScopedFakes::ScopedFakes() : installed_(std::make_unique<platform::ScopedServices>(services()))
+{
+}
 
 ScopedFakes::~ScopedFakes() = default;
 

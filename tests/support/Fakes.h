@@ -94,7 +94,7 @@ public:
     void requestQuit(int exitCode) override;
     void bringToFront() override;
 
-    QList<int> quitRequests;  // every request, the failing ones too
+    QList<int> quitRequests; // every request, the failing ones too
     int throwFirst = 0;
     int bringToFrontCount = 0;
     // When set, "quit" and "front" are appended here (see FakeAlertSink::events).

@@ -26,8 +26,8 @@ void setFrame(QWidget* window, const Bounds& b)
     const qint64 marginTop = inside.top() - frame.top();
     const qint64 marginRight = frame.right() - inside.right();
     const qint64 marginBottom = frame.bottom() - inside.bottom();
-    window->setGeometry(toInt(b.left + marginLeft), toInt(b.top + marginTop),
-                        toInt(b.width - marginLeft - marginRight), toInt(b.height - marginTop - marginBottom));
+    window->setGeometry(toInt(b.left + marginLeft), toInt(b.top + marginTop), toInt(b.width - marginLeft - marginRight),
+                        toInt(b.height - marginTop - marginBottom));
 }
 
 class WidgetPort : public WindowPort {
@@ -79,7 +79,7 @@ void AdjustWindow(WindowPort& window, const QList<QRect>& areas)
 {
     const int s = GetWindowScreen(window);
     if (s >= areas.size())
-        return;  // no such screen
+        return; // no such screen
 
     if (window.resizable()) {
         if (window.width() < window.minimumWidth())

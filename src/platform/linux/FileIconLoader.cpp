@@ -81,13 +81,14 @@ QIcon bundleIconFile(const QByteArray& bundle)
     QByteArray name = *named;
     if (!name.contains('.'))
         name += ".icns";
-    const std::optional<QByteArray> bytes = FileSystem::readWholeFile(contents + "/Resources/" + name, kMaxIconFileBytes);
+    const std::optional<QByteArray> bytes =
+        FileSystem::readWholeFile(contents + "/Resources/" + name, kMaxIconFileBytes);
     if (!bytes)
         return QIcon();
     QBuffer buffer;
     buffer.setData(*bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);  // the format from the content, whatever the name says
+    QImageReader reader(&buffer); // the format from the content, whatever the name says
     QIcon icon;
     int images = 0;
     do {

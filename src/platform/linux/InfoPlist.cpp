@@ -124,7 +124,7 @@ bool plistSafeToParse(const QByteArray& bytes)
         || count > (size - 32 - table) / quint64(offsetWidth) || count > kMaxPlistNodes || top >= count)
         return false;
     struct Refs {
-        quint64 first = 0;  // where the references start; 0 for an object that is no container
+        quint64 first = 0; // where the references start; 0 for an object that is no container
         quint64 count = 0;
     };
     std::vector<Refs> refs(count);
@@ -135,14 +135,14 @@ bool plistSafeToParse(const QByteArray& bytes)
             return false;
         const int type = data[at] >> 4;
         const bool container = type == 0xA || type == 0xC || type == 0xD;
-        const bool text = type == 0x5 || type == 0x6;  // ASCII, UTF-16
+        const bool text = type == 0x5 || type == 0x6; // ASCII, UTF-16
         if (!container && !text)
             continue;
         if (container && ++containers > kMaxPlistContainers)
             return false;
         quint64 n = data[at] & 0x0F;
         quint64 first = at + 1;
-        if (n == 0x0F) {  // the count follows as an integer object
+        if (n == 0x0F) { // the count follows as an integer object
             if (first >= table || (data[first] >> 4) != 0x1 || (data[first] & 0x0F) > 3)
                 return false;
             const int width = 1 << (data[first] & 0x0F);
@@ -162,7 +162,7 @@ bool plistSafeToParse(const QByteArray& bytes)
             }
             continue;
         }
-        if (type == 0xD) {  // keys, then values
+        if (type == 0xD) { // keys, then values
             if (n > table)
                 return false;
             n *= 2;
@@ -173,7 +173,7 @@ bool plistSafeToParse(const QByteArray& bytes)
     }
     // The size of the tree libplist would build from the top object, each reference copied: a walk
     // that keeps its own stack, so that it cannot overflow either.
-    std::vector<quint64> nodes(count, 0);  // 0: not yet counted
+    std::vector<quint64> nodes(count, 0); // 0: not yet counted
     std::vector<uchar> open(count, 0);
     struct Step {
         quint64 object;
@@ -189,7 +189,7 @@ bool plistSafeToParse(const QByteArray& bytes)
             const quint64 child = bigEndianAt(data + r.first + step.next * quint64(refWidth), refWidth);
             ++step.next;
             if (child >= count || open[child])
-                return false;  // out of range, or a cycle
+                return false; // out of range, or a cycle
             if (refs[child].first == 0) {
                 step.sum += 1;
             } else if (nodes[child] != 0) {
@@ -262,7 +262,7 @@ struct Cached {
 std::mutex cacheLock;
 // Keyed by path: an inode number is reused once its file is gone, by a bundle elsewhere.
 std::map<QByteArray, Cached> cache;
-constexpr std::size_t kMaxCached = 1024;  // a handful of bundles in practice
+constexpr std::size_t kMaxCached = 1024; // a handful of bundles in practice
 
 bool settled(const Stamp& stamp)
 {

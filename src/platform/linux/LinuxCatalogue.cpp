@@ -232,8 +232,7 @@ LaunchResult LinuxLauncher::openDocuments(const QByteArray& bundlePath, const QL
 
     ::close(report[1]);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     int error = 0;
     ssize_t n;
     do {

@@ -62,8 +62,8 @@ public:
     LinuxCatalogueServices(const LinuxCatalogueServices&) = delete;
     LinuxCatalogueServices& operator=(const LinuxCatalogueServices&) = delete;
 
-    void install();                   // into services()
-    void install(Services& target);   // into a set installed later
+    void install();                 // into services()
+    void install(Services& target); // into a set installed later
 
     linux_impl::LinuxPaths paths;
     linux_impl::LinuxProcessTable processTable;

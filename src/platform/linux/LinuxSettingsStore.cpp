@@ -10,7 +10,9 @@
 
 namespace platform {
 
-LinuxSettingsStore::LinuxSettingsStore() : LinuxSettingsStore(defaultFilePath()) {}
+LinuxSettingsStore::LinuxSettingsStore() : LinuxSettingsStore(defaultFilePath())
+{
+}
 
 LinuxSettingsStore::LinuxSettingsStore(const QString& filePath) : filePath_(filePath), problem_(inspect(filePath))
 {
@@ -23,7 +25,7 @@ SettingsStore::Problem LinuxSettingsStore::inspect(const QString& filePath)
     // stat() opens nothing, so whatever is there cannot block; a link to a regular file is fine.
     struct stat status = {};
     if (::stat(QFile::encodeName(filePath).constData(), &status) != 0)
-        return Problem::None;  // nothing there yet: made at quit
+        return Problem::None; // nothing there yet: made at quit
     if (!S_ISREG(status.st_mode))
         return Problem::NotARegularFile;
     if (status.st_size > kMaxFileBytes)
@@ -68,7 +70,7 @@ qint64 LinuxSettingsStore::parseInteger(const QString& text)
     for (; i < t.size() && t.at(i) >= u'0' && t.at(i) <= u'9'; ++i) {
         const int digit = t.at(i).unicode() - u'0';
         if (value > (limit - digit) / 10)
-            return negative ? std::numeric_limits<qint64>::min() : limit;  // saturate
+            return negative ? std::numeric_limits<qint64>::min() : limit; // saturate
         value = value * 10 + digit;
     }
     return negative ? -value : value;
@@ -120,7 +122,7 @@ void LinuxSettingsStore::setString(const QString& key, const QString& value)
 bool LinuxSettingsStore::synchronize()
 {
     if (!settings_)
-        return false;  // nothing is written over a file that was not opened
+        return false; // nothing is written over a file that was not opened
     settings_->sync();
     return settings_->status() == QSettings::NoError;
 }

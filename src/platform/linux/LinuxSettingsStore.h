@@ -21,7 +21,7 @@ public:
     static constexpr qint64 kMaxFileBytes = 1024 * 1024;
 
     LinuxSettingsStore();                                 // the user's own file
-    explicit LinuxSettingsStore(const QString& filePath);  // any file (tests)
+    explicit LinuxSettingsStore(const QString& filePath); // any file (tests)
 
     static QString defaultFilePath();
     QString filePath() const;
@@ -48,8 +48,8 @@ private:
 
     QString filePath_;
     Problem problem_ = Problem::None;
-    std::unique_ptr<QSettings> settings_;  // null when the file is not to be opened
-    QHash<QString, QString> unsaved_;      // the values of a store whose file is not opened
+    std::unique_ptr<QSettings> settings_; // null when the file is not to be opened
+    QHash<QString, QString> unsaved_;     // the values of a store whose file is not opened
 };
 
 } // namespace platform

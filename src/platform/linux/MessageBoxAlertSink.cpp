@@ -20,12 +20,9 @@ namespace {
 QMessageBox::Icon iconOf(AlertIcon icon)
 {
     switch (icon) {
-    case AlertIcon::Note:
-        return QMessageBox::Information;
-    case AlertIcon::Stop:
-        return QMessageBox::Critical;
-    case AlertIcon::Caution:
-        break;
+    case AlertIcon::Note: return QMessageBox::Information;
+    case AlertIcon::Stop: return QMessageBox::Critical;
+    case AlertIcon::Caution: break;
     }
     return QMessageBox::Warning;
 }
@@ -69,8 +66,8 @@ int MessageBoxAlertSink::showAlert(const AlertRequest& request)
     const int destructive = request.destructiveButton < captions.size() ? request.destructiveButton : -1;
     QList<QPushButton*> buttons;
     for (int i = 0; i < captions.size(); ++i)
-        buttons.append(box.addButton(captions.at(i), i == destructive ? QMessageBox::ResetRole
-                                                                       : QMessageBox::ActionRole));
+        buttons.append(
+            box.addButton(captions.at(i), i == destructive ? QMessageBox::ResetRole : QMessageBox::ActionRole));
     if (destructive >= 0) {
         if (auto* row = box.findChild<QDialogButtonBox*>()) {
             row->setCenterButtons(false);

@@ -30,7 +30,7 @@ void QtAppControl::bringToFront()
         }
     }
     if (!window)
-        return;  // nothing shown yet: the next window comes up in front by itself
+        return; // nothing shown yet: the next window comes up in front by itself
     window->raise();
     window->activateWindow();
 }

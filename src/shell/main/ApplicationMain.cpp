@@ -90,15 +90,9 @@ int applicationMain(int argc, char** argv, const ApplicationAttachment& attach)
         channel.isAccepting = [] { return !Globals::quitRequested(); };
         channel.onRequest = [&app](const InstanceChannel::Request& arrived) {
             switch (arrived.command) {
-            case InstanceChannel::Command::Open:
-                app.openDocuments(fileRefs(arrived.paths));
-                break;
-            case InstanceChannel::Command::Preferences:
-                app.dockPreferences();
-                break;
-            case InstanceChannel::Command::Activate:
-                app.activate();
-                break;
+            case InstanceChannel::Command::Open: app.openDocuments(fileRefs(arrived.paths)); break;
+            case InstanceChannel::Command::Preferences: app.dockPreferences(); break;
+            case InstanceChannel::Command::Activate: app.activate(); break;
             }
             return true;
         };

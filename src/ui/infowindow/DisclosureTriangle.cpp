@@ -5,11 +5,11 @@
 
 namespace {
 
-constexpr qreal kLong = 9.0;   // the side across the direction it points
-constexpr qreal kShort = 7.5;  // from that side to the point
+constexpr qreal kLong = 9.0;  // the side across the direction it points
+constexpr qreal kShort = 7.5; // from that side to the point
 
 const QColor kTriangle(0x6E, 0x6E, 0x6E);
-const QColor kTriangleDown(0x3C, 0x3C, 0x3C);  // while the mouse holds it
+const QColor kTriangleDown(0x3C, 0x3C, 0x3C); // while the mouse holds it
 
 } // namespace
 

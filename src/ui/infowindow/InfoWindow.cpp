@@ -83,7 +83,8 @@ T* named(T* control, const char* name)
 } // namespace
 
 InfoWindow::InfoWindow(QWidget* parent, const InfoWindowTiming& timing)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), locks_(this),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      locks_(this),
       timing_{qMax(0, timing.quitWaitStepMs), qMax(0, timing.optionAnimationMs)}
 {
     // Window properties: title, then size, kind and the rest.
@@ -122,10 +123,9 @@ void InfoWindow::buildControls()
     Listbox1->setMultipleSelection(false);
     Listbox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Listbox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Listbox1->setCellTextPaintHandler(
-        [this](QPainter&, const QSize&, int row, int, int, int, QColor& colour) {
-            return Listbox1_CellTextPaint(row, colour);
-        });
+    Listbox1->setCellTextPaintHandler([this](QPainter&, const QSize&, int row, int, int, int, QColor& colour) {
+        return Listbox1_CellTextPaint(row, colour);
+    });
     connect(Listbox1, &myListBox::change, this, &InfoWindow::Listbox1_Change);
     connect(Listbox1, &myListBox::doubleClick, this, &InfoWindow::Listbox1_DoubleClick);
     locks_.add(Listbox1, L::Left | L::Top | L::Right | L::Bottom);
@@ -324,7 +324,7 @@ void InfoWindow::SetView(bool refresh)
 
         if (forPlefs::pIsShowOption && !SettingTriangle->isChecked()) {
             isSmoothShowOption = false;
-            SettingTriangle->setChecked(true);  // runs SettingTriangle_Action
+            SettingTriangle->setChecked(true); // runs SettingTriangle_Action
             isSmoothShowOption = true;
         }
 
@@ -362,14 +362,9 @@ void InfoWindow::SetView(bool refresh)
     if (showAlertIcon) {
         QIcon badge;
         switch (DefectVersions::badgeFor(record.Determine_Created, record.InfoWindowMode)) {
-        case DefectVersions::Badge::Stop:
-            badge = GetIconImage::GetAlertStopIcon(kBadgeSize);
-            break;
-        case DefectVersions::Badge::Caution:
-            badge = GetIconImage::GetAlertCautionIcon(kBadgeSize);
-            break;
-        case DefectVersions::Badge::None:
-            break;
+        case DefectVersions::Badge::Stop: badge = GetIconImage::GetAlertStopIcon(kBadgeSize); break;
+        case DefectVersions::Badge::Caution: badge = GetIconImage::GetAlertCautionIcon(kBadgeSize); break;
+        case DefectVersions::Badge::None: break;
         }
         if (!badge.isNull())
             Canvas2->setPixmap(badge.pixmap(QSize(kBadgeSize, kBadgeSize), devicePixelRatioF()));
@@ -402,7 +397,7 @@ void InfoWindow::SetView(bool refresh)
 
 QList<QWidget*> InfoWindow::bottomLockedControls() const
 {
-    return {Listbox1,   QuitButton,      ProgressWheel1, CancelButton, OpenButton,
+    return {Listbox1,        QuitButton, ProgressWheel1, CancelButton, OpenButton,
             SettingTriangle, Separator1, CheckBox1,      CheckBox2,    CheckBox3};
 }
 
@@ -524,9 +519,9 @@ void InfoWindow::setListAppALLIllustrator(const QString& created)
     if (IllustratorApp::AppClassALL.isEmpty())
         return;
 
-    const VersionChoice::Rows<VersionChoice::IllustratorRow> list = VersionChoice::illustratorRows(
-        created, theFileClass->Determine_Saved, IllustratorApp::AppClassALL, lowest ? lowest->version : QString(),
-        VersionChoice::Options::fromPreferences());
+    const VersionChoice::Rows<VersionChoice::IllustratorRow> list =
+        VersionChoice::illustratorRows(created, theFileClass->Determine_Saved, IllustratorApp::AppClassALL,
+                                       lowest ? lowest->version : QString(), VersionChoice::Options::fromPreferences());
     for (const VersionChoice::IllustratorRow& entry : list.rows) {
         const IllustratorApp::AppClassPtr& app = entry.app;
         const int row = Listbox1->addRow({app->appPackege.parent().name(), app->version, entry.status});
@@ -580,8 +575,7 @@ void InfoWindow::Listbox1_Change()
     }
     const bool ja = LocalizedCatalogue::isJapanese();
     const auto show = [this](const VersionChoice::Buttons& buttons) {
-        for (const auto& [button, state] :
-             {std::pair{OpenButton, buttons.open}, std::pair{QuitButton, buttons.quit}}) {
+        for (const auto& [button, state] : {std::pair{OpenButton, buttons.open}, std::pair{QuitButton, buttons.quit}}) {
             button->setFont(state.pixelSize > 0 ? pixelFont(state.pixelSize) : QApplication::font());
             button->setEnabled(state.enabled);
             button->setText(state.caption);
@@ -657,15 +651,12 @@ void InfoWindow::OpenFile(int row)
             if (VersionChoice::warnsOfOtherRunningVersion(app)) {
                 closeAttachedWindow();
                 switch (ShowAlertIMixed()) {
-                case MixedAnswer::Stay:
-                    return;
+                case MixedAnswer::Stay: return;
                 case MixedAnswer::Quit:
                     // The application quits: nothing more is queued or started.
                     closeWindow(QDialog::Rejected);
                     return;
-                case MixedAnswer::Ignore:
-                    IllustratorApp::willBootAppClass.append(app);
-                    break;
+                case MixedAnswer::Ignore: IllustratorApp::willBootAppClass.append(app); break;
                 }
             }
             VersionChoice::queueDocument(app, record, QDateTime::currentDateTime());
@@ -677,8 +668,7 @@ void InfoWindow::OpenFile(int row)
                 return;
             }
             application = app->appPackege.name();
-            const platform::LaunchResult result =
-                PhotoshopApp::OpenWith(app->appPackege, {record.File.nativePath()});
+            const platform::LaunchResult result = PhotoshopApp::OpenWith(app->appPackege, {record.File.nativePath()});
             if (!result.ok)
                 showOpenFailure(application, result.error);
             closeWindow(result.ok ? QDialog::Accepted : QDialog::Rejected);
@@ -700,7 +690,7 @@ InfoWindow::MixedAnswer InfoWindow::ShowAlertIMixed()
     // Action, cancel and alternate button; Escape keeps the window open, as "Not Boot" does.
     request.buttons = QStringList{Localized::kNotBoot(), Localized::kQuitVorn(), Localized::kCapIgnoreWarning()};
     request.escapeButton = 0;
-    request.destructiveButton = 1;  // quitting is not harmless: it stands apart
+    request.destructiveButton = 1; // quitting is not harmless: it stands apart
     request.parent = this;
     request.bringToFront = true;
 
@@ -710,17 +700,13 @@ InfoWindow::MixedAnswer InfoWindow::ShowAlertIMixed()
     const int answer = alerts->showAlert(request);
     runAttachedWindow();
     switch (answer) {
-    case 1:
-        try {
-            Globals::AppQuit();
+    case 1: try { Globals::AppQuit();
         } catch (...) {
             // A quit that could not be asked for still ends this window without queueing.
         }
         return MixedAnswer::Quit;
-    case 2:
-        return MixedAnswer::Ignore;
-    default:
-        return MixedAnswer::Stay;
+    case 2: return MixedAnswer::Ignore;
+    default: return MixedAnswer::Stay;
     }
 }
 
@@ -778,21 +764,18 @@ void InfoWindow::QuitAppStartPs()
 void InfoWindow::QuitApp(const FileRef& bundle, std::function<void(bool)> then)
 {
     const bool exists = !bundle.isNull() && bundle.exists();
-    bool running = true;  // a document of neither kind has no running test
+    bool running = true; // a document of neither kind has no running test
     if (exists && theFileClass && theFileClass->IsIllustratorFile)
         running = IllustratorApp::IsAppBooted(bundle);
     else if (exists && theFileClass && isPhotoshop(*theFileClass))
         running = PhotoshopApp::IsAppBooted(bundle);
     switch (quitWait_.begin(exists, running)) {
-    case QuitWait::Phase::NothingToQuit:
-        then(true);
-        return;
+    case QuitWait::Phase::NothingToQuit: then(true); return;
     case QuitWait::Phase::NotRunning:
         refillListForKind();
         then(true);
         return;
-    default:
-        break;
+    default: break;
     }
 
     setWaiting(true);
@@ -840,9 +823,9 @@ void InfoWindow::setWaiting(bool waiting)
 {
     waiting_ = waiting;
     ProgressWheel1->setVisible(waiting);
-    for (QWidget* control : {static_cast<QWidget*>(Listbox1), static_cast<QWidget*>(CancelButton),
-                             static_cast<QWidget*>(MoreButton), static_cast<QWidget*>(CheckBox1),
-                             static_cast<QWidget*>(CheckBox2), static_cast<QWidget*>(CheckBox3)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(Listbox1), static_cast<QWidget*>(CancelButton), static_cast<QWidget*>(MoreButton),
+          static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox2), static_cast<QWidget*>(CheckBox3)})
         control->setEnabled(!waiting);
     if (waiting) {
         OpenButton->setEnabled(false);
@@ -989,7 +972,7 @@ void InfoWindow::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     locks_.apply();
     if (QWindow* handle = windowHandle())
-        handle->installEventFilter(this);  // once only: Qt skips a filter already installed
+        handle->installEventFilter(this); // once only: Qt skips a filter already installed
     showBubbleWhenExposed();
     // The window manager may still shift the window as it shows it, without a move event.
     QTimer::singleShot(0, this, [this] { placeBubble(); });

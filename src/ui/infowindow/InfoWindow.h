@@ -26,8 +26,8 @@ class ProgressWheel;
 // How fast the window's own timed steps run. The defaults are the application's; a caller that has
 // no user to show them to (a test) may make them shorter.
 struct InfoWindowTiming {
-    int quitWaitStepMs = QuitWait::kStepMs;  // between two looks at a version asked to quit
-    int optionAnimationMs = 200;             // opening or closing the options panel; 0 resizes at once
+    int quitWaitStepMs = QuitWait::kStepMs; // between two looks at a version asked to quit
+    int optionAnimationMs = 200;            // opening or closing the options panel; 0 resizes at once
 };
 
 // The modal window that shows one document the application did not open by itself: its versions,
@@ -46,8 +46,8 @@ public:
     explicit InfoWindow(QWidget* parent = nullptr, const InfoWindowTiming& timing = {});
     ~InfoWindow() override;
 
-    FileClassPtr theFileClass;     // the document shown; the more-info sheet may replace it
-    bool showAlertIcon = true;     // whether SetView may badge the document icon
+    FileClassPtr theFileClass; // the document shown; the more-info sheet may replace it
+    bool showAlertIcon = true; // whether SetView may badge the document icon
     bool isSmoothShowOption = true;
 
     // false: first fill, with layout; true: refresh after the more-info sheet handed a record back.

@@ -7,10 +7,9 @@
 #include <QPainterPath>
 #include <QRegion>
 
-NotificationBubble::NotificationBubble(QWidget* window, const QString& text, const QColor& colour,
-                                       int textWidth, const QPoint& anchor)
-    : QWidget(window, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                          Qt::NoDropShadowWindowHint),
+NotificationBubble::NotificationBubble(QWidget* window, const QString& text, const QColor& colour, int textWidth,
+                                       const QPoint& anchor)
+    : QWidget(window, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
       window_(window),
       text_(text),
       colour_(colour),

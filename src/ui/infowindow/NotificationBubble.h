@@ -16,17 +16,16 @@ class NotificationBubble : public QWidget {
     Q_PROPERTY(QColor colour READ colour CONSTANT)
 
 public:
-    static constexpr int kLabelHeight = 36;  // the text's box
-    static constexpr int kViewHeight = 38;   // the box around it
-    static constexpr int kMargin = 4;        // around that box
+    static constexpr int kLabelHeight = 36; // the text's box
+    static constexpr int kViewHeight = 38;  // the box around it
+    static constexpr int kMargin = 4;       // around that box
     static constexpr int kArrowHeight = 8;
     static constexpr int kArrowBase = 8;
     static constexpr int kCornerRadius = 4;
-    static constexpr int kDistance = 1;      // between the arrow's tip and the anchor point
+    static constexpr int kDistance = 1; // between the arrow's tip and the anchor point
 
     // textWidth: the content width, the widest line plus 20.
-    NotificationBubble(QWidget* window, const QString& text, const QColor& colour, int textWidth,
-                       const QPoint& anchor);
+    NotificationBubble(QWidget* window, const QString& text, const QColor& colour, int textWidth, const QPoint& anchor);
 
     QString text() const { return text_; }
     QColor colour() const { return colour_; }

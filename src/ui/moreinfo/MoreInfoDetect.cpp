@@ -51,15 +51,16 @@ struct MoreInfoSheet::Detection {
     {
         const std::lock_guard<std::mutex> lock(mutex);
         if (MoreInfoSheet* target = sheet)
-            QMetaObject::invokeMethod(target, [target, call] { call(target); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                target, [target, call] { call(target); }, Qt::QueuedConnection);
     }
 };
 
 struct MoreInfoSheet::Outcome {
     FileClassPtr record;
     bool unreadable = false;
-    QString reason;              // why the document could not be read
-    std::exception_ptr failure;  // anything else the analysis threw, raised again on the GUI thread
+    QString reason;             // why the document could not be read
+    std::exception_ptr failure; // anything else the analysis threw, raised again on the GUI thread
 };
 
 namespace {
@@ -203,7 +204,7 @@ void MoreInfoSheet::GetInfo(const FileRef& file, bool limitReadSize)
 void MoreInfoSheet::detectionEnded(const Outcome& outcome)
 {
     if (worker_.joinable())
-        worker_.join();  // it has handed this back as its last act
+        worker_.join(); // it has handed this back as its last act
     detection_.reset();
 
     if (outcome.failure) {

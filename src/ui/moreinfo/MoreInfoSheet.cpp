@@ -271,10 +271,9 @@ void MoreInfoSheet::CreateControls()
     connect(pushButton1_, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
     connect(timer1_, &QTimer::timeout, this, [this] { Timer1_Action(); });
     connect(timer2_, &QTimer::timeout, this, [this] { Timer2_Action(); });
-    listbox1_->setCellBackgroundPaintHandler(
-        [this](QPainter& g, const QSize& size, int row, int column) {
-            return Listbox1_CellBackgroundPaint(g, size, row, column);
-        });
+    listbox1_->setCellBackgroundPaintHandler([this](QPainter& g, const QSize& size, int row, int column) {
+        return Listbox1_CellBackgroundPaint(g, size, row, column);
+    });
     connect(ignoreButton_, &QPushButton::clicked, this, [this] { IgnoreButton_Action(); });
     connect(slider1_, &QSlider::valueChanged, this, [this] { Slider1_ValueChanged(); });
     connect(checkBoxSizeLimit_, &QCheckBox::toggled, this, [this] { CheckBoxSizeLimit_Action(); });

@@ -47,10 +47,10 @@ public:
     // screen of the window has room for.
     static int sheetWidthFor(qint64 preferred, const QWidget* window);
 
-    QPointer<InfoWindow> iw;   // the info window that opened the sheet
-    FileClassPtr fc;           // the record on display; a re-detection replaces it
-    FileRef myItem;            // the document
-    bool pVornMode = true;     // "Detect only necessary info": stop after a complete resource fork
+    QPointer<InfoWindow> iw; // the info window that opened the sheet
+    FileClassPtr fc;         // the record on display; a re-detection replaces it
+    FileRef myItem;          // the document
+    bool pVornMode = true;   // "Detect only necessary info": stop after a complete resource fork
 
     // Empties the values, times and version labels and shows the busy indicator.
     void ResetDisplay();
@@ -148,11 +148,11 @@ private:
     QPushButton* DetectButton() const { return detectButton_; }
 
     bool isListuped = false;
-    FileClassPtr displayed_;   // the record the list shows; the tint follows it
+    FileClassPtr displayed_; // the record the list shows; the tint follows it
     bool detecting_ = false;
-    std::shared_ptr<Detection> detection_;  // the analysis under way
-    std::thread worker_;                    // its thread
-    QElapsedTimer detectionClock_;          // since GetInfo started it
+    std::shared_ptr<Detection> detection_; // the analysis under way
+    std::thread worker_;                   // its thread
+    QElapsedTimer detectionClock_;         // since GetInfo started it
     EdgeLocks locks_;
 
     QPushButton* pushButton1_ = nullptr;

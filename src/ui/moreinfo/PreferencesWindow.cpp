@@ -25,7 +25,8 @@ constexpr int kHeight = 240;
 } // namespace
 
 PreferencesWindow::ConditionsRadioButton::ConditionsRadioButton(int index, QWidget* parent)
-    : QRadioButton(parent), index_(index)
+    : QRadioButton(parent),
+      index_(index)
 {
 }
 

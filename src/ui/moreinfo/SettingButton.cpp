@@ -11,7 +11,9 @@
 #include <QSvgRenderer>
 #include <QtMath>
 
-SettingButton::SettingButton(QWidget* parent) : SettingButton(Setting(), parent) {}
+SettingButton::SettingButton(QWidget* parent) : SettingButton(Setting(), parent)
+{
+}
 
 SettingButton::SettingButton(const QByteArray& picture, QWidget* parent) : QWidget(parent)
 {
@@ -90,8 +92,7 @@ void SettingButton::mousePressEvent(QMouseEvent* event)
     event->accept();
     // The Command key as it is held now, not as the event recorded it.
     platform::KeyState* keys = platform::services().keys;
-    const bool command = keys ? keys->commandDown()
-                              : (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+    const bool command = keys ? keys->commandDown() : (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
     const QPoint pos = event->position().toPoint();
     if (command)
         emit CommandkeyAction(pos.x(), pos.y());

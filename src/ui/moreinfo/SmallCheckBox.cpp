@@ -2,7 +2,9 @@
 
 #include "ui/moreinfo/MoreInfoUi.h"
 
-SmallCheckBox::SmallCheckBox(QWidget* parent) : SmallCheckBox(QString(), parent) {}
+SmallCheckBox::SmallCheckBox(QWidget* parent) : SmallCheckBox(QString(), parent)
+{
+}
 
 SmallCheckBox::SmallCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent)
 {

@@ -28,9 +28,9 @@ private:
     struct Entry {
         QPointer<QWidget> control;
         int locks = 0;
-        QRect base;       // geometry when the distances were taken
-        int right = 0;    // distance from the container's right edge then
-        int bottom = 0;   // distance from the container's bottom edge then
+        QRect base;     // geometry when the distances were taken
+        int right = 0;  // distance from the container's right edge then
+        int bottom = 0; // distance from the container's bottom edge then
     };
     Entry* find(const QWidget* control);
     void capture(Entry& entry);

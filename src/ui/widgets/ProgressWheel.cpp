@@ -5,7 +5,7 @@
 
 namespace {
 constexpr int kSpokes = 12;
-}
+} // namespace
 
 ProgressWheel::ProgressWheel(QWidget* parent) : QWidget(parent)
 {

@@ -34,12 +34,11 @@ class myListBoxDelegate : public QStyledItemDelegate {
 public:
     explicit myListBoxDelegate(myListBox* list) : QStyledItemDelegate(list), list_(list) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
-        opt.state &= ~QStyle::State_HasFocus;  // no focus ring
+        opt.state &= ~QStyle::State_HasFocus; // no focus ring
         const int row = index.row();
         const int column = index.column();
         const QSize size = opt.rect.size();
@@ -62,8 +61,7 @@ public:
         painter->save();
         painter->translate(opt.rect.topLeft());
         painter->setClipRect(QRect(QPoint(0, 0), size));
-        const bool drawn = list_->runCellTextPaint(*painter, size, row, column,
-                                                   textRect.x() - opt.rect.x(),
+        const bool drawn = list_->runCellTextPaint(*painter, size, row, column, textRect.x() - opt.rect.x(),
                                                    textRect.y() - opt.rect.y(), textColour);
         painter->restore();
         opt.palette.setColor(QPalette::Text, textColour);
@@ -118,8 +116,7 @@ myListBox::myListBox(QWidget* parent) : QTableWidget(parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(0);
     horizontalHeader()->hide();
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &myListBox::onSelectionChanged);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &myListBox::onSelectionChanged);
 }
 
 myListBox::~myListBox() = default;
@@ -171,8 +168,7 @@ void myListBox::setColumnAlignment(int column, Qt::Alignment alignment)
 
 Qt::Alignment myListBox::columnAlignment(int column) const
 {
-    return column >= 0 && column < alignments_.size() ? alignments_.at(column)
-                                                      : (Qt::AlignLeft | Qt::AlignVCenter);
+    return column >= 0 && column < alignments_.size() ? alignments_.at(column) : (Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 // --- Heading ---
@@ -371,8 +367,8 @@ void myListBox::setRowSelected(int row, bool selected)
     if (row < 0 || row >= rowCount())
         return;
     const QModelIndex index = model()->index(row, 0);
-    selectionModel()->select(index, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
-                                        QItemSelectionModel::Rows);
+    selectionModel()->select(index, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
+                                        | QItemSelectionModel::Rows);
 }
 
 void myListBox::setMultipleSelection(bool several)
@@ -491,8 +487,7 @@ bool myListBox::viewportEvent(QEvent* event)
     return QTableWidget::viewportEvent(event);
 }
 
-bool myListBox::runCellTextPaint(QPainter& g, const QSize& size, int row, int column, int x, int y,
-                                 QColor& textColour)
+bool myListBox::runCellTextPaint(QPainter& g, const QSize& size, int row, int column, int x, int y, QColor& textColour)
 {
     return textHandler_ ? textHandler_(g, size, row, column, x, y, textColour) : false;
 }
@@ -517,17 +512,16 @@ void myListBox::keyPressEvent(QKeyEvent* event)
     QTableWidget::keyPressEvent(event);
 }
 
-QItemSelectionModel::SelectionFlags myListBox::selectionCommand(const QModelIndex& index,
-                                                                const QEvent* event) const
+QItemSelectionModel::SelectionFlags myListBox::selectionCommand(const QModelIndex& index, const QEvent* event) const
 {
     const QItemSelectionModel::SelectionFlags command = QTableWidget::selectionCommand(index, event);
     // Qt's single selection turns a Ctrl click on the selected row into a deselection (at the
     // release); the press that starts a Ctrl+double-click would then leave the double-click without
     // a row. Mouse clicks there leave the selected row as it is.
-    if (selectionMode() == QAbstractItemView::SingleSelection && event &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
-         event->type() == QEvent::MouseButtonDblClick) &&
-        command.testFlag(QItemSelectionModel::Deselect))
+    if (selectionMode() == QAbstractItemView::SingleSelection && event
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+            || event->type() == QEvent::MouseButtonDblClick)
+        && command.testFlag(QItemSelectionModel::Deselect))
         return QItemSelectionModel::NoUpdate;
     return command;
 }

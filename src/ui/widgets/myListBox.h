@@ -28,18 +28,17 @@ public:
     // Paints over a cell after the list has painted its stripe and lines. The painter's origin is
     // the cell's top-left corner and it is clipped to the cell; size is the cell's size. Not called
     // for a selected row. The answer becomes the list's own answer (true: the row is "handled").
-    using CellBackgroundPaintHandler =
-        std::function<bool(QPainter& g, const QSize& size, int row, int column)>;
+    using CellBackgroundPaintHandler = std::function<bool(QPainter& g, const QSize& size, int row, int column)>;
     // Called before the text of a cell is drawn: may change textColour. True means the handler drew
     // the text itself and the list draws none. x and y are where the text would start in the cell.
-    using CellTextPaintHandler = std::function<bool(QPainter& g, const QSize& size, int row, int column,
-                                                    int x, int y, QColor& textColour)>;
+    using CellTextPaintHandler =
+        std::function<bool(QPainter& g, const QSize& size, int row, int column, int x, int y, QColor& textColour)>;
 
     explicit myListBox(QWidget* parent = nullptr);
     ~myListBox() override;
 
     // --- Columns ---
-    void setColumnCount(int columns);  // hides QTableWidget::setColumnCount: keeps the widths spec
+    void setColumnCount(int columns); // hides QTableWidget::setColumnCount: keeps the widths spec
     // Widths as one text, one field per column separated by commas: a number of pixels, or "*" for a
     // column that takes what remains ("*,64,100", "180,*,82").
     void setColumnWidths(const QString& widths);
@@ -68,7 +67,7 @@ public:
     // Removes every row. When a row was selected, change() is raised (the selection became -1).
     void deleteAllRows();
 
-    QString cell(int row, int column) const;  // empty outside the list
+    QString cell(int row, int column) const; // empty outside the list
     void setCell(int row, int column, const QString& text);
     QVariant cellTag(int row, int column) const;
     void setCellTag(int row, int column, const QVariant& tag);
@@ -115,8 +114,7 @@ public:
     QString cellToolTip(int row, int column) const;
 
     // For the delegate: the text colour hook's answer for a cell.
-    bool runCellTextPaint(QPainter& g, const QSize& size, int row, int column, int x, int y,
-                          QColor& textColour);
+    bool runCellTextPaint(QPainter& g, const QSize& size, int row, int column, int x, int y, QColor& textColour);
 
 signals:
     // The selected row changed (by the user or by code), or code assigned the selection again.
@@ -143,5 +141,5 @@ private:
     QList<Qt::Alignment> alignments_;
     CellBackgroundPaintHandler backgroundHandler_;
     CellTextPaintHandler textHandler_;
-    int quietSelection_ = 0;  // >0 while code changes the selection itself
+    int quietSelection_ = 0; // >0 while code changes the selection itself
 };

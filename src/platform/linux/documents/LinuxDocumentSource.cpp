@@ -50,7 +50,7 @@ OpenedDocument LinuxDocumentSource::open(const QByteArray& path)
         opened.error = errno;
         return opened;
     }
-    auto reader = std::make_unique<FileDescriptorReader>(fd);  // closes fd on every way out
+    auto reader = std::make_unique<FileDescriptorReader>(fd); // closes fd on every way out
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         opened.error = errno;

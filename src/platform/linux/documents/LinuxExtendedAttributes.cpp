@@ -30,7 +30,7 @@ std::optional<QByteArray> LinuxExtendedAttributes::read(const QByteArray& path, 
             value.truncate(got);
             return value;
         }
-        if (errno != ERANGE)  // ERANGE: it grew between the two calls, so ask again
+        if (errno != ERANGE) // ERANGE: it grew between the two calls, so ask again
             return std::nullopt;
     }
     return std::nullopt;
