@@ -4,73 +4,54 @@
 
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 namespace InitialPreferences {
 
 namespace {
 
-struct Values {
-    qint64 thisPrefsVer;
-    qint64 pNonReleaseVersion;
-    QString pAppIconVersion;
-    qint64 pInfoWindowWidth;
-    qint64 pMoreInfoSheetWidth;
-    qint64 pConditionsForOpeningAiFile;
-    bool pAllowOpeningInHigherVersion;
-    bool pAllowedToOpenInLowerVersion;
-    bool pActivateTheQuitButton;
-    bool pIsShowOption;
-    qint64 pLimitSizeMB;
-    bool pUseLimitSize;
-    bool pSaveLog;
-};
-
-Values current()
+// Calls visit on every preference variable of the module.
+template <typename Visit>
+void eachPreference(Visit&& visit)
 {
     using namespace forPlefs;
-    return {thisPrefsVer,
-            pNonReleaseVersion,
-            pAppIconVersion,
-            pInfoWindowWidth,
-            pMoreInfoSheetWidth,
-            pConditionsForOpeningAiFile,
-            pAllowOpeningInHigherVersion,
-            pAllowedToOpenInLowerVersion,
-            pActivateTheQuitButton,
-            pIsShowOption,
-            pLimitSizeMB,
-            pUseLimitSize,
-            pSaveLog};
+    visit(thisPrefsVer);
+    visit(pNonReleaseVersion);
+    visit(pAppIconVersion);
+    visit(pInfoWindowWidth);
+    visit(pMoreInfoSheetWidth);
+    visit(pConditionsForOpeningAiFile);
+    visit(pAllowOpeningInHigherVersion);
+    visit(pAllowedToOpenInLowerVersion);
+    visit(pActivateTheQuitButton);
+    visit(pIsShowOption);
+    visit(pLimitSizeMB);
+    visit(pUseLimitSize);
+    visit(pSaveLog);
 }
 
-const Values& atStart()
+// One step per preference that puts back its value at the time of the picture.
+std::vector<std::function<void()>>& restorers()
 {
-    static const Values values = current();
-    return values;
+    static std::vector<std::function<void()>> steps;
+    return steps;
 }
 
 } // namespace
 
 void remember()
 {
-    atStart();
+    if (!restorers().empty())
+        return;
+    eachPreference([](auto& variable) { restorers().push_back([&variable, start = variable] { variable = start; }); });
 }
 
 void restore()
 {
-    const Values& v = atStart();
-    forPlefs::thisPrefsVer = v.thisPrefsVer;
-    forPlefs::pNonReleaseVersion = v.pNonReleaseVersion;
-    forPlefs::pAppIconVersion = v.pAppIconVersion;
-    forPlefs::pInfoWindowWidth = v.pInfoWindowWidth;
-    forPlefs::pMoreInfoSheetWidth = v.pMoreInfoSheetWidth;
-    forPlefs::pConditionsForOpeningAiFile = v.pConditionsForOpeningAiFile;
-    forPlefs::pAllowOpeningInHigherVersion = v.pAllowOpeningInHigherVersion;
-    forPlefs::pAllowedToOpenInLowerVersion = v.pAllowedToOpenInLowerVersion;
-    forPlefs::pActivateTheQuitButton = v.pActivateTheQuitButton;
-    forPlefs::pIsShowOption = v.pIsShowOption;
-    forPlefs::pLimitSizeMB = v.pLimitSizeMB;
-    forPlefs::pUseLimitSize = v.pUseLimitSize;
-    forPlefs::pSaveLog = v.pSaveLog;
+    remember();
+    for (const std::function<void()>& step : restorers())
+        step();
 }
 
 } // namespace InitialPreferences
