@@ -451,5 +451,13 @@
         <source>Localized.kMassage_NotOpenedIn</source>
         <translation>%1 で書類を開けませんでした。</translation>
     </message>
+    <message>
+        <source>Localized.kMassage_NoDisplay</source>
+        <translation>Vorn Ai を表示するディスプレイがありません。
+仮想 X サーバで実行してください：
+    xvfb-run -a %1 書類…
+ウインドウシステムなしで実行することもできます（ウインドウには応答できません）：
+    QT_QPA_PLATFORM=offscreen %1 書類…</translation>
+    </message>
 </context>
 </TS>

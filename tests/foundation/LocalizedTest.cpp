@@ -178,6 +178,9 @@ const struct {
     {"Localized.kQuitApp", Localized::kQuitApp, "Quit %1"},
     {"Localized.kMassage_NotOpenedIn", Localized::kMassage_NotOpenedIn, "The document could not be opened in %1."},
     {"Localized.kLabel_Photoshop", Localized::kLabel_Photoshop, "Photoshop"},
+    {"Localized.kMassage_NoDisplay", Localized::kMassage_NoDisplay,
+     "There is no display to show Vorn Ai on.\nRun it under a virtual X server:\n    xvfb-run -a %1 DOCUMENT...\n"
+     "or with no window system at all, where no window can be answered:\n    QT_QPA_PLATFORM=offscreen %1 DOCUMENT..."},
 };
 
 // A few Japanese texts, the ones whose wording follows the desktop's conventions: a full-width colon
@@ -252,6 +255,9 @@ const struct {
     {Localized::kOpenWith, "%1 で開く"},
     {Localized::kQuitApp, "%1 を終了"},
     {Localized::kMassage_NotOpenedIn, "%1 で書類を開けませんでした。"},
+    {Localized::kMassage_NoDisplay, "Vorn Ai を表示するディスプレイがありません。\n仮想 X サーバで実行してください：\n"
+                                    "    xvfb-run -a %1 書類\u2026\nウインドウシステムなしで実行することもできます"
+                                    "（ウインドウには応答できません）：\n    QT_QPA_PLATFORM=offscreen %1 書類\u2026"},
 };
 
 // Texts shown unchanged in every language: the menu's fixed captions, the alerts' button and a

@@ -1,5 +1,6 @@
 // The application (vornai-testable: the product with the test driver), started headless on real documents, with fake
 // Illustrator bundles whose executables are scripts that record what they were started with.
+#include "foundation/Localized.h"
 #include "support/CatalogueFixtures.h"
 #include "support/world/TestWorld.h"
 
@@ -602,4 +603,33 @@ TEST(ProductBinary, HoldsNoTestDriver)
     };
     EXPECT_FALSE(mentionsDriver(VORNAI_BINARY));
     EXPECT_TRUE(mentionsDriver(VORNAI_TESTABLE_BINARY));
+}
+
+// Without a window system to reach, the product tells how to run it instead of aborting in the toolkit.
+TEST(ProductBinary, WithoutADisplayItSaysHowToRunItAndEndsWithOne)
+{
+    const struct {
+        const char* locale;
+        const char* language;
+    } rows[] = {{"C.UTF-8", "en"}, {"ja_JP.UTF-8", "ja"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.locale);
+        Machine machine;
+        QProcessEnvironment env = machine.environment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "LC_ALL"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("LANG"), QLatin1String(row.locale));
+        const QString document = machine.document(QStringLiteral("a.ai"), QStringLiteral("24.0.0"));
+        QProcess vornai;
+        vornai.setProcessEnvironment(env);
+        vornai.start(QStringLiteral(VORNAI_BINARY), {document});
+        ASSERT_TRUE(vornai.waitForFinished(kTimeoutMs));
+        EXPECT_EQ(vornai.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(vornai.exitCode(), 1);
+        const QString said = QString::fromLocal8Bit(vornai.readAllStandardError());
+        const QString advice =
+            Localized::kMassage_NoDisplay(QLatin1String(row.language)).arg(QStringLiteral(VORNAI_BINARY));
+        EXPECT_TRUE(said.contains(advice)) << qPrintable(said);
+        EXPECT_TRUE(said.contains(QStringLiteral("xvfb-run -a " VORNAI_BINARY " "))) << qPrintable(said);
+    }
 }

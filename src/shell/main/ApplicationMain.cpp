@@ -19,8 +19,27 @@
 
 #include <QIcon>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
+
+QtMessageHandler toolkitMessages = nullptr;
+QByteArray programName;
+
+// While the toolkit starts, its only fatal error is a window system it cannot reach; it would abort
+// with advice meant for whoever packaged it. Say instead what the user can do, and end with 1.
+void startUpMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        if (toolkitMessages)
+            toolkitMessages(type, context, message);
+        return;
+    }
+    const QString advice = Localized::kMassage_NoDisplay().arg(QString::fromLocal8Bit(programName));
+    std::fprintf(stderr, "%s\n", advice.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(1); // half-made toolkit objects are better not destroyed
+}
 
 QList<FileRef> fileRefs(const QList<QByteArray>& paths)
 {
@@ -41,7 +60,10 @@ int applicationMain(int argc, char** argv, const ApplicationAttachment& attach)
     static char fallbackName[] = "vornai";
     char* toolkitArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
     int toolkitArgc = 1;
+    programName = toolkitArgv[0];
+    toolkitMessages = qInstallMessageHandler(startUpMessage);
     ShellApplication application(toolkitArgc, toolkitArgv);
+    qInstallMessageHandler(toolkitMessages);
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("vornai"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vornai/vornai.svg")));
