@@ -108,7 +108,7 @@ bool isBundleRunning(const FileRef& bundle)
     // Only the bundle's own program counts: anything else under its folder, or under a tree the
     // bundle links to, is not this application.
     const QByteArray exe = platform::mainExecutablePath(bundle.nativePath());
-    return !exe.isEmpty() && table->runs(exe);
+    return !exe.isEmpty() && table->runs(bundle.nativePath(), exe);
 }
 
 QIcon smallIcon(const FileRef& bundle)

@@ -22,10 +22,13 @@ public:
     virtual ~ProcessTable() = default;
     // The executable file of every running process that can be read; unreadable ones are left out.
     virtual QList<QByteArray> executables() = 0;
-    // True while a process of the current user runs this very file: the same file however the
-    // path reaches it, not merely one beside it. This default compares the paths as given.
-    virtual bool runs(const QByteArray& executable)
+    // True while a process of the current user runs the bundle's main executable (executable):
+    // the same file however the path reaches it, not merely one beside it, and started from inside
+    // the bundle. A main executable that lies outside the bundle (a link to a program others run
+    // too) never counts. This default compares the paths as given.
+    virtual bool runs(const QByteArray& bundlePath, const QByteArray& executable)
     {
+        Q_UNUSED(bundlePath);
         return !executable.isEmpty() && executables().contains(executable);
     }
 };
@@ -62,8 +65,9 @@ public:
 class BundleQuitter {
 public:
     virtual ~BundleQuitter() = default;
-    // Asks every process of the current user that runs the bundle's main executable to quit;
-    // returns how many were asked.
+    // Asks every process of the current user that runs the bundle's main executable to quit (the
+    // processes runs() counts, so none when that executable lies outside the bundle); returns how
+    // many were asked.
     virtual int quitBundle(const QByteArray& bundlePath) = 0;
 };
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -194,6 +195,105 @@ TEST_F(LinuxCatalogue, AnotherUsersCopyIsNeitherRunningNorQuit)
     EXPECT_EQ(quitter.quitBundle(bundle), 1);
     EXPECT_TRUE(mine->waitForExit(5000));
     EXPECT_TRUE(theirs->alive());
+}
+
+// Where a bundle's main executable really lies. `place` makes BUNDLE/Contents/MacOS/<exe> from the
+// folder outside every bundle and returns the program that unrelated processes run.
+struct MainPlacement {
+    const char* name;
+    std::function<QByteArray(const QByteArray& bundle, const QByteArray& exe, const QByteArray& outside)> place;
+    bool ours; // a process started through the bundle is the version running
+    // Where in the bundle that process is started from.
+    QByteArray through = "Contents/MacOS/Adobe Illustrator";
+};
+
+TEST_F(LinuxCatalogue, AMainExecutableOutsideTheBundleIsNeverRunningNorQuitButStillStarts)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QByteArray outside = QFile::encodeName(elsewhere.path());
+    auto copyOfSleep = [](const QByteArray& path) {
+        QDir().mkpath(QFile::decodeName(path.left(path.lastIndexOf('/'))));
+        QFile::copy(QStringLiteral("/bin/sleep"), QFile::decodeName(path));
+        ::chmod(path.constData(), 0755);
+        return path;
+    };
+    // Replaces what is at `at` by a symbolic link (or a hard link) to target.
+    auto linkAt = [](const QByteArray& at, const QByteArray& target, bool hard = false) {
+        ::unlink(at.constData());
+        ::rmdir(at.constData());
+        return (hard ? ::link(target.constData(), at.constData()) : ::symlink(target.constData(), at.constData())) == 0;
+    };
+    using Bytes = const QByteArray&;
+    const QList<MainPlacement> cases = {
+        {"a link to a program that other applications share",
+         [&](Bytes, Bytes exe, Bytes dir) -> QByteArray {
+             const QByteArray shared = copyOfSleep(dir + "/bin/wrapper");
+             return linkAt(exe, shared) ? shared : QByteArray();
+         },
+         false},
+        {"the MacOS folder a link to a folder outside",
+         [&](Bytes bundle, Bytes exe, Bytes dir) -> QByteArray {
+             const QByteArray shared = copyOfSleep(dir + "/MacOS" + exe.mid(exe.lastIndexOf('/')));
+             return linkAt(bundle + "/Contents/MacOS", dir + "/MacOS") ? shared : QByteArray();
+         },
+         false},
+        {"a link into a bundle whose name starts with this one's",
+         [&](Bytes bundle, Bytes exe, Bytes) -> QByteArray {
+             const QByteArray sibling = copyOfSleep(bundle + "2/Contents/MacOS/Adobe Illustrator");
+             return linkAt(exe, sibling) ? sibling : QByteArray();
+         },
+         false},
+        {"a link to a shared program that the bundle holds a hard link of too",
+         [&](Bytes bundle, Bytes exe, Bytes dir) -> QByteArray {
+             const QByteArray shared = copyOfSleep(dir + "/bin/wrapper");
+             QDir().mkpath(QFile::decodeName(bundle + "/Contents/Resources"));
+             const bool made = linkAt(bundle + "/Contents/Resources/helper", shared, true) && linkAt(exe, shared);
+             return made ? shared : QByteArray();
+         },
+         false, "Contents/Resources/helper"},
+        {"a hard link of a program that other applications share",
+         [&](Bytes, Bytes exe, Bytes dir) -> QByteArray {
+             const QByteArray shared = copyOfSleep(dir + "/bin/linked");
+             return linkAt(exe, shared, true) ? shared : QByteArray();
+         },
+         true},
+        {"a link to a program elsewhere inside the bundle",
+         [&](Bytes bundle, Bytes exe, Bytes dir) -> QByteArray {
+             copyOfSleep(bundle + "/Contents/Resources/real");
+             return linkAt(exe, "../Resources/real") ? copyOfSleep(dir + "/bin/other") : QByteArray();
+         },
+         true},
+    };
+    int n = 0;
+    for (const MainPlacement& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bundle = root.addIllustrator(QStringLiteral("Adobe Illustrator %1").arg(n), "25.0");
+        const QByteArray exe = bundle + "/Contents/MacOS/Adobe Illustrator";
+        const QByteArray shared = c.place(bundle, exe, outside + '/' + QByteArray::number(n++));
+        ASSERT_FALSE(shared.isEmpty());
+
+        // Someone else's run of the shared program: not this version, and never signalled.
+        auto unrelated = RunningProcess::start(shared);
+        ASSERT_TRUE(unrelated && unrelated->alive());
+        EXPECT_FALSE(IllustratorApp::IsAppBooted(FileRef(bundle)));
+        EXPECT_FALSE(PhotoshopApp::IsAppBooted(FileRef(bundle)));
+        EXPECT_EQ(quitter.quitBundle(bundle), 0);
+
+        // Started through the bundle, it is the version only where the program is the bundle's own.
+        auto through = RunningProcess::start(bundle + '/' + c.through);
+        ASSERT_TRUE(through && through->alive());
+        EXPECT_EQ(IllustratorApp::IsAppBooted(FileRef(bundle)), c.ours);
+        EXPECT_EQ(quitter.quitBundle(bundle), c.ours ? 1 : 0);
+        EXPECT_EQ(through->waitForExit(c.ours ? 5000 : 100), c.ours);
+        QThread::msleep(50);
+        EXPECT_TRUE(unrelated->alive());
+
+        // The version still starts: the launcher reports success only once the program is executed
+        // (the sleep ends at once on a document path).
+        const platform::LaunchResult started = launcher.openDocuments(bundle, {"/docs/a.ai"});
+        EXPECT_TRUE(started.ok) << started.detail.toStdString();
+    }
 }
 
 TEST_F(LinuxCatalogue, DocumentsReachTheApplicationByteForByte)

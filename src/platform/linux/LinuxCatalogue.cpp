@@ -89,14 +89,65 @@ bool runsAsThisUser(int pid)
     return ids.size() >= 2 && ids.at(0) == me && ids.at(1) == me;
 }
 
-// True when the process runs this very file (device and inode: a link or another path to the same
-// file counts, a file beside it does not) as this user. The user is checked too: a privileged
-// user sees the executable of every process.
-bool isInstanceOf(int pid, const struct stat& file)
+// A canonical path (as realpath and /proc give them) inside the canonical folder: compared by whole
+// components, so "/A/Foo.app2/x" is not inside "/A/Foo.app".
+bool isInside(const QByteArray& path, const QByteArray& folder)
 {
+    if (folder == "/")
+        return path.startsWith('/');
+    return path.size() > folder.size() && path.startsWith(folder) && path.at(folder.size()) == '/';
+}
+
+// The bundle's main executable as the bundle's own: the file (device and inode) and the bundle's
+// resolved folder. Found only when the executable, all links followed, lies inside that folder.
+struct OwnProgram {
+    struct stat file {};
+    QByteArray folder;
+};
+
+std::optional<OwnProgram> ownProgram(const QByteArray& bundlePath, const QByteArray& executable)
+{
+    if (bundlePath.isEmpty() || executable.isEmpty())
+        return std::nullopt;
+    char* resolved = ::realpath(bundlePath.constData(), nullptr);
+    if (!resolved)
+        return std::nullopt;
+    OwnProgram own;
+    own.folder = resolved;
+    std::free(resolved);
+    // The identity and the resolved path come from one open file, so that they are of the same one.
+    const int fd = ::open(executable.constData(), O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const bool regular = ::fstat(fd, &own.file) == 0 && S_ISREG(own.file.st_mode);
+    const QByteArray path = regular ? readLink("/proc/self/fd/" + QByteArray::number(fd)) : QByteArray();
+    ::close(fd);
+    if (!regular || !isInside(path, own.folder))
+        return std::nullopt;
+    return own;
+}
+
+// True when the process runs the bundle's own program as this user: the same file (device and
+// inode: a link or another path to it counts, a file beside it does not), started through a path
+// inside the bundle. The path tells a hard link of a shared program inside the bundle from the
+// program itself, which has the same inode. The user is checked too: a privileged user sees the
+// executable of every process.
+bool isInstanceOf(int pid, const OwnProgram& own)
+{
+    const QByteArray exe = "/proc/" + QByteArray::number(pid) + "/exe";
     struct stat running {};
-    return ::stat(("/proc/" + QByteArray::number(pid) + "/exe").constData(), &running) == 0
-           && running.st_dev == file.st_dev && running.st_ino == file.st_ino && runsAsThisUser(pid);
+    return ::stat(exe.constData(), &running) == 0 && running.st_dev == own.file.st_dev
+           && running.st_ino == own.file.st_ino && isInside(readLink(exe), own.folder) && runsAsThisUser(pid);
+}
+
+QList<int> pidsRunning(const OwnProgram& own)
+{
+    QList<int> pids;
+    forEachPid([&](int pid) {
+        if (isInstanceOf(pid, own))
+            pids.append(pid);
+    });
+    return pids;
 }
 
 LaunchResult failed(LaunchResult::Failure failure, int error = 0)
@@ -128,22 +179,15 @@ QList<QByteArray> LinuxProcessTable::executables()
     return result;
 }
 
-bool LinuxProcessTable::runs(const QByteArray& executable)
+bool LinuxProcessTable::runs(const QByteArray& bundlePath, const QByteArray& executable)
 {
-    return !pidsRunning(executable).isEmpty();
+    return !pidsRunning(bundlePath, executable).isEmpty();
 }
 
-QList<int> LinuxProcessTable::pidsRunning(const QByteArray& executable)
+QList<int> LinuxProcessTable::pidsRunning(const QByteArray& bundlePath, const QByteArray& executable)
 {
-    QList<int> pids;
-    struct stat file {};
-    if (executable.isEmpty() || ::stat(executable.constData(), &file) != 0 || !S_ISREG(file.st_mode))
-        return pids;
-    forEachPid([&](int pid) {
-        if (isInstanceOf(pid, file))
-            pids.append(pid);
-    });
-    return pids;
+    const std::optional<OwnProgram> own = ownProgram(bundlePath, executable);
+    return own ? linux_impl::pidsRunning(*own) : QList<int>();
 }
 
 QByteArray LinuxLauncher::bundleExecutable(const QByteArray& bundlePath, LaunchResult::Failure* failure)
@@ -247,22 +291,21 @@ LaunchResult LinuxLauncher::openDocuments(const QByteArray& bundlePath, const QL
 int LinuxBundleQuitter::quitBundle(const QByteArray& bundlePath)
 {
     int asked = 0;
-    const QByteArray exe = mainExecutablePath(bundlePath);
-    struct stat file {};
-    if (exe.isEmpty() || ::stat(exe.constData(), &file) != 0 || !S_ISREG(file.st_mode))
+    const std::optional<OwnProgram> own = ownProgram(bundlePath, mainExecutablePath(bundlePath));
+    if (!own)
         return 0;
     const pid_t self = ::getpid();
-    for (int pid : LinuxProcessTable::pidsRunning(exe)) {
+    for (int pid : pidsRunning(*own)) {
         if (pid == self)
             continue;
         // Held by a descriptor and checked again, so that a number reused meanwhile by another
         // process is never signalled.
         const int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
         if (handle >= 0) {
-            if (isInstanceOf(pid, file) && ::syscall(SYS_pidfd_send_signal, handle, SIGTERM, nullptr, 0) == 0)
+            if (isInstanceOf(pid, *own) && ::syscall(SYS_pidfd_send_signal, handle, SIGTERM, nullptr, 0) == 0)
                 ++asked;
             ::close(handle);
-        } else if (errno == ENOSYS && isInstanceOf(pid, file) && ::kill(pid, SIGTERM) == 0) {
+        } else if (errno == ENOSYS && isInstanceOf(pid, *own) && ::kill(pid, SIGTERM) == 0) {
             ++asked;
         }
     }

@@ -23,9 +23,11 @@ public:
 class LinuxProcessTable : public ProcessTable {
 public:
     QList<QByteArray> executables() override;
-    bool runs(const QByteArray& executable) override;
-    // The processes of this user whose executable is that very file (same device and inode).
-    static QList<int> pidsRunning(const QByteArray& executable);
+    bool runs(const QByteArray& bundlePath, const QByteArray& executable) override;
+    // The processes of this user that run the bundle's main executable: that very file (same device
+    // and inode), started through a path inside the bundle's resolved folder. None when the
+    // executable, links followed, lies outside that folder: a shared program is not the bundle's.
+    static QList<int> pidsRunning(const QByteArray& bundlePath, const QByteArray& executable);
 };
 
 // Starts BUNDLE/Contents/MacOS/<CFBundleExecutable> with the documents as its arguments, byte for
@@ -41,8 +43,9 @@ public:
 };
 
 // SIGTERM to every process of this user that runs the bundle's own main executable
-// (Contents/MacOS/<CFBundleExecutable>, the same file): nothing else started from the bundle's
-// folder, or from a tree the bundle links to, is touched.
+// (Contents/MacOS/<CFBundleExecutable>, the same file, as pidsRunning finds them): nothing else
+// started from the bundle's folder, or from a tree the bundle links to, is touched, and nothing at
+// all when that executable lies outside the bundle.
 class LinuxBundleQuitter : public BundleQuitter {
 public:
     int quitBundle(const QByteArray& bundlePath) override;
