@@ -117,8 +117,9 @@ TEST_F(ReaderTest, ReadsThatNeverAnswerBecomeAReadErrorOthersAreRetried)
     }
 }
 
-// The document is opened without blocking (a FIFO cannot hang the open) but read blocking.
-TEST_F(ReaderTest, ARegularFileIsReadBlocking)
+// The document stays non-blocking from the open (a FIFO cannot hang it) to the last read (a
+// regular file that never has data, as tracefs's trace_pipe, cannot hang read(2)).
+TEST_F(ReaderTest, TheDocumentIsReadWithoutBlocking)
 {
     ScanConfig config = scaled();
     const FileRef file = drawing();
@@ -132,7 +133,7 @@ TEST_F(ReaderTest, ARegularFileIsReadBlocking)
     EXPECT_EQ(session.bothVersion(1'000)[0], QByteArray("24.0.0"));
     ASSERT_FALSE(nonBlocking.empty());
     for (const bool flag : nonBlocking)
-        EXPECT_FALSE(flag);
+        EXPECT_TRUE(flag);
 }
 
 // The flag is looked at before every read, also while a read keeps answering "try again".
