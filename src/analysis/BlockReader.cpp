@@ -79,14 +79,14 @@ bool BlockReader::next(qint64 want, Block& block)
             const int error = outcome.error;
             if (error != EINTR && error != EAGAIN && error != EWOULDBLOCK)
                 fail(error);
-            // Pausing a little longer each time, until no progress for stallMs.
+            // Pausing a little longer each time (an interrupted read too: a file system may answer
+            // EINTR for ever), until no progress for stallMs.
             const Clock::time_point now = Clock::now();
             if (retries++ == 0)
                 stalledSince = now;
             else if (now - stalledSince >= std::chrono::milliseconds(config_.stallMs))
                 fail(EAGAIN);
-            if (error != EINTR)
-                std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1 << std::min(retries, 6), 50)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1 << std::min(retries, 6), 50)));
             continue;
         }
         if (outcome.count < 0 || outcome.count > ask)

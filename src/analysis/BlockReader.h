@@ -3,9 +3,10 @@
 // The byte source of a scan: reads the document front to back in blocks, each byte once, through
 // the document source of its ScanConfig. Each block begins with the carry (the last kCarry bytes
 // of the block before) and is followed by kPadding zero bytes, as the marker matcher needs.
-// Reads that answer "try again" or are interrupted are retried, until they have made no progress
-// for stallMs; the cancel flag is looked at before every read. Failures throw ReadError, a set flag
-// throws Cancelled. Internal to the analysis.
+// Reads that answer "try again" or are interrupted are retried after a pause that grows up to
+// 50 ms, until they have made no progress for stallMs (any byte read starts the bound anew); the
+// cancel flag is looked at before every read. Failures throw ReadError, a set flag throws
+// Cancelled. Internal to the analysis.
 
 #include "analysis/FileInfo.h"
 #include "analysis/MarkerMatcher.h"

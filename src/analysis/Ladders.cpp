@@ -102,7 +102,11 @@ QString GetCreatorTool(ScanSession& session, bool limitReadSize, const std::func
     if (limitReadSize && session.length() > last)
         return MyGlobal::kNotDetected();
     // The whole file was scanned, or the limit is off: the XMP toolkit knows more forms than the scan.
-    return toolkit ? toolkit(session.file()) : QString();
+    // Not for a document that gave more bytes than its length says (a tracefs pipe, say): the
+    // toolkit reads by path with blocking reads, which such a file can hold for ever.
+    if (!toolkit || session.position() > session.length())
+        return QString();
+    return toolkit(session.file());
 }
 
 QString KindLadder(ScanSession& session)

@@ -234,6 +234,11 @@ qint64 ScanSession::length()
     return d_->reader.length();
 }
 
+qint64 ScanSession::position() const
+{
+    return d_->reader.position();
+}
+
 QByteArray ScanSession::kind(qint64 n)
 {
     return d_->ask(n, Scanner::Kind).kind;

@@ -61,6 +61,8 @@ public:
 
     // The document's length now (opens it on first use).
     qint64 length();
+    // How far the session has read the document.
+    qint64 position() const;
 
     // The scanners' answers for the first n bytes, as raw UTF-8.
     QByteArray kind(qint64 n);
@@ -77,7 +79,8 @@ private:
 };
 
 // The read-size ladders on a shared session. toolkit reads the XMP CreatorTool when the byte scan
-// has not found it (CreatorTool_mbs in the analysis).
+// has not found it (CreatorTool_mbs in the analysis), never for a document that gave the scan more
+// bytes than its length says.
 std::array<QString, 2> GetBothVersion(ScanSession& session, bool limitReadSize);
 QString GetCreator2(ScanSession& session, bool limitReadSize);
 QString GetCreatorTool(ScanSession& session, bool limitReadSize, const std::function<QString(const FileRef&)>& toolkit);

@@ -38,8 +38,8 @@ struct OpenedDocument {
 class DocumentSource {
 public:
     virtual ~DocumentSource() = default;
-    // The regular file at path, ready to be read blocking; EINVAL for anything that is no regular
-    // file.
+    // The regular file at path, ready to be read; EINVAL for anything that is no regular file.
+    // Reads never wait for data: one that has none answers EAGAIN.
     virtual OpenedDocument open(const QByteArray& path) = 0;
     // The document that path names: path itself when it is a regular file, what it resolves to
     // when it is a link to one; empty for anything else (missing, dangling link, folder, FIFO).

@@ -1,8 +1,12 @@
 #include "AnalysisTestSupport.h"
 #include "DocumentFixtures.h"
+#include "support/TracePipe.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+
+#include <functional>
 
 namespace {
 
@@ -12,9 +16,11 @@ QString toolPath()
         .filePath(QStringLiteral("tools/fileinfo/vornai-fileinfo"));
 }
 
-QByteArray runTool(const QStringList& arguments, int* exitCode)
+QByteArray runTool(const QStringList& arguments, int* exitCode, const std::function<void()>& inChild = {})
 {
     QProcess tool;
+    if (inChild)
+        tool.setChildProcessModifier(inChild);
     tool.start(toolPath(), arguments);
     if (!tool.waitForFinished(20'000))
         return "TIMEOUT";
@@ -55,4 +61,32 @@ TEST(FileInfoTool, PrintsTheExportTextAndTheTimeOfEachFile)
     EXPECT_TRUE(japanese.startsWith(QStringLiteral("項目\t").toUtf8()));
     EXPECT_EQ(runTool({QStringLiteral("--bogus")}, &exitCode), QByteArray());
     EXPECT_EQ(exitCode, 2);
+}
+
+// A regular file that never has data (a tracefs trace_pipe bound over pipe.ai) is a read error once
+// reads have made no progress for the stall bound (3 s, the one wait here); the next file is read.
+TEST(FileInfoTool, AFileThatNeverHasDataIsAReadErrorAndTheNextFileIsRead)
+{
+    if (!QFile::exists(toolPath()))
+        GTEST_SKIP() << "vornai-fileinfo is not built";
+    docfix::Folder folder;
+    const FileRef pipe = folder.write(QStringLiteral("pipe.ai"), QByteArray());
+    const FileRef plain =
+        folder.write(QStringLiteral("plain.ai"),
+                     docfix::illustratorHead(QStringLiteral("Adobe Illustrator(R) 24.0"), QStringLiteral("24.0.0")));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("tracefs")));
+    const TracePipe trace(QFile::encodeName(folder.path() + QStringLiteral("/tracefs")), pipe.nativePath());
+    if (!trace.unavailable().isEmpty())
+        GTEST_SKIP() << qPrintable(trace.unavailable());
+
+    QElapsedTimer timer;
+    timer.start();
+    int exitCode = -1;
+    const QByteArray out = runTool({pipe.path(), plain.path()}, &exitCode, trace.childSetUp());
+    EXPECT_GE(timer.elapsed(), 2'900);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_TRUE(out.startsWith("READ ERROR: " + pipe.nativePath()
+                               + ": Resource temporarily unavailable\n=====\nInfo\tValue\nFile Name\tplain.ai\n"))
+        << out.constData();
+    EXPECT_TRUE(out.contains("\nCreated:\tIllustrator 2020 (24.0.0)\n")) << out.constData();
 }

@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <thread>
 
 #include <fcntl.h>
@@ -47,6 +49,32 @@ std::shared_ptr<platform::DocumentSource> scripted(memdocs::ScriptedDocuments::R
 {
     return std::make_shared<memdocs::ScriptedDocuments>(platform::systemDocuments(), std::move(script));
 }
+
+// The system's documents, whose length is 0 when zero is set, as tracefs says of its pipes.
+class LengthSaysZero : public platform::DocumentSource {
+public:
+    explicit LengthSaysZero(bool zero) : zero_(zero) {}
+    platform::OpenedDocument open(const QByteArray& path) override
+    {
+        platform::OpenedDocument opened = platform::systemDocuments().open(path);
+        if (opened.reader && zero_)
+            opened.reader = std::make_unique<Reader>(std::move(opened.reader));
+        return opened;
+    }
+    QByteArray documentPath(const QByteArray& path) override { return platform::systemDocuments().documentPath(path); }
+
+private:
+    class Reader : public platform::DocumentReader {
+    public:
+        explicit Reader(std::unique_ptr<platform::DocumentReader> inner) : inner_(std::move(inner)) {}
+        platform::ReadOutcome read(char* into, qint64 size) override { return inner_->read(into, size); }
+        platform::ReadOutcome length() override { return {0, 0}; }
+
+    private:
+        std::unique_ptr<platform::DocumentReader> inner_;
+    };
+    bool zero_;
+};
 
 // The status flags of every descriptor this process has open on path.
 std::vector<int> openFlagsOn(const QString& path)
@@ -117,8 +145,9 @@ TEST_F(ReaderTest, ReadsThatNeverAnswerBecomeAReadErrorOthersAreRetried)
     }
 }
 
-// The document is opened without blocking (a FIFO cannot hang the open) but read blocking.
-TEST_F(ReaderTest, ARegularFileIsReadBlocking)
+// The document stays non-blocking from the open (a FIFO cannot hang it) to the last read (a
+// regular file that never has data, as tracefs's trace_pipe, cannot hang read(2)).
+TEST_F(ReaderTest, TheDocumentIsReadWithoutBlocking)
 {
     ScanConfig config = scaled();
     const FileRef file = drawing();
@@ -132,7 +161,75 @@ TEST_F(ReaderTest, ARegularFileIsReadBlocking)
     EXPECT_EQ(session.bothVersion(1'000)[0], QByteArray("24.0.0"));
     ASSERT_FALSE(nonBlocking.empty());
     for (const bool flag : nonBlocking)
-        EXPECT_FALSE(flag);
+        EXPECT_TRUE(flag);
+}
+
+// Reads that answer nothing are retried after pauses, not in a tight loop, also when they are
+// "interrupted" for ever; a document that gives a little now and then is read to its end, however
+// long that takes in all.
+TEST_F(ReaderTest, RetriesPauseAndOnlyTimeWithoutProgressEndsTheRead)
+{
+    using Clock = std::chrono::steady_clock;
+    const FileRef file = drawing();
+    for (const int error : {EAGAIN, EINTR}) {
+        SCOPED_TRACE(error);
+        int calls = 0;
+        ScanConfig config = scaled();
+        config.stallMs = 150;
+        config.documents = scripted([&calls, error](platform::DocumentReader&, char*, qint64) {
+            ++calls;
+            return platform::ReadOutcome{0, error};
+        });
+        AnalysisOptions options;
+        options.config = &config;
+        const Clock::time_point start = Clock::now();
+        EXPECT_THROW(Analyse(file, options), ReadError);
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(150));
+        // Pauses of 2, 4, ... up to 50 ms: about eight reads; a tight loop makes thousands.
+        EXPECT_LE(calls, 20);
+    }
+
+    // One answer each 100 ms, of at most 40 bytes: most of a second for the document, with a bound
+    // of 300 ms.
+    ScanConfig slow = scaled();
+    slow.stallMs = 300;
+    Clock::time_point last = Clock::now();
+    slow.documents = scripted([&last](platform::DocumentReader& document, char* into, qint64 size) {
+        if (Clock::now() - last < std::chrono::milliseconds(100))
+            return platform::ReadOutcome{0, EAGAIN};
+        last = Clock::now();
+        return document.read(into, std::min<qint64>(size, 40));
+    });
+    AnalysisOptions options;
+    options.config = &slow;
+    const Clock::time_point start = Clock::now();
+    const FileClassPtr record = Analyse(file, options);
+    ASSERT_NE(record, nullptr);
+    EXPECT_GT(Clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(record->AI8_CreatorVersion, QStringLiteral("24.0.0"));
+}
+
+// A document that gives more bytes than its length says is no plain file (tracefs's trace_pipe
+// says 0): the XMP toolkit, which reads by path with blocking reads, is not started on it.
+TEST_F(ReaderTest, TheToolkitIsNotStartedOnADocumentLongerThanItsLength)
+{
+    fakeToolkit(QStringLiteral("Adobe Illustrator 24.0"));
+    const FileRef file = folder.write(QStringLiteral("no tool.ai"), docfix::illustratorHead(QString(), QString()));
+    for (const bool limit : {true, false}) {
+        SCOPED_TRACE(limit);
+        for (const bool lengthSaysZero : {false, true}) {
+            toolkitCalls = 0;
+            ScanConfig config = scaled();
+            config.documents = std::make_shared<LengthSaysZero>(lengthSaysZero);
+            AnalysisOptions options;
+            options.config = &config;
+            options.limitReadSize = limit;
+            const FileClassPtr record = Analyse(file, options);
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(toolkitCalls, lengthSaysZero ? 0 : 1);
+            EXPECT_EQ(record->XMP_CreatorTool, lengthSaysZero ? QString() : QStringLiteral("Adobe Illustrator 24.0"));
+        }
+    }
 }
 
 // The flag is looked at before every read, also while a read keeps answering "try again".

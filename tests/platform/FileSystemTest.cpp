@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <ftw.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,12 +23,25 @@ using platform::FileSystem;
 
 namespace {
 
+int removeBelowTop(const char* path, const struct stat*, int, struct FTW* walk)
+{
+    return walk->level == 0 ? 0 : std::remove(path);
+}
+
 class FileSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         root = QFile::encodeName(dir.path());
+    }
+
+    // The toolkit removes a folder by decoded names and so misses an item whose name is not UTF-8:
+    // the items go by their bytes first, and the folder must then be gone.
+    void TearDown() override
+    {
+        ::nftw(root.constData(), removeBelowTop, 16, FTW_DEPTH | FTW_PHYS);
+        EXPECT_TRUE(dir.remove()) << "left behind: " << root.constData();
     }
 
     QByteArray path(const char* name) const { return root + '/' + name; }

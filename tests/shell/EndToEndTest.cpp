@@ -2,6 +2,7 @@
 // Illustrator bundles whose executables are scripts that record what they were started with.
 #include "foundation/Localized.h"
 #include "support/CatalogueFixtures.h"
+#include "support/TracePipe.h"
 #include "support/world/TestWorld.h"
 
 #include <QDir>
@@ -40,6 +41,8 @@ public:
     {
         if (qstrcmp(name, "docs") == 0)
             return world.documents.path();
+        if (qstrcmp(name, "base") == 0)
+            return base.path();
         return base.path() + u'/' + QLatin1String(name);
     }
 
@@ -128,8 +131,12 @@ public:
 // its standard input.
 class Vornai {
 public:
-    Vornai(const Machine& machine, const QStringList& arguments, const QString& language = QString())
+    // inChild runs in the started process before it executes vornai (QProcess::setChildProcessModifier).
+    Vornai(const Machine& machine, const QStringList& arguments, const QString& language = QString(),
+           const std::function<void()>& inChild = {})
     {
+        if (inChild)
+            process.setChildProcessModifier(inChild);
         QProcessEnvironment env = machine.environment();
         if (!language.isEmpty()) {
             env.insert(QStringLiteral("LANG"), language);
@@ -414,6 +421,36 @@ TEST(EndToEnd, ATooNewSystemShowsTheAlertAndQuits)
     QThread::msleep(300);
     EXPECT_TRUE(machine.launches(QStringLiteral("24.0.0")).isEmpty());
     EXPECT_FALSE(QFile::exists(machine.settingsFile())); // nothing read, nothing written
+}
+
+// A document that never answers a read (a tracefs trace_pipe bound over pipe.ai, where a blocking
+// read(2) waits for ever) is skipped with its alert once reads have made no progress for the stall
+// bound (3 s, the one wait here); the run goes on and starts the next document.
+TEST(EndToEnd, ADocumentThatNeverAnswersIsSkippedAndTheRunGoesOn)
+{
+    Machine machine;
+    machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    const QString pipe = machine.writeDocument(QStringLiteral("pipe.ai"), QByteArray());
+    const QString plain = machine.document(QStringLiteral("plain.ai"), QStringLiteral("24.0.0"));
+    ASSERT_TRUE(QDir(machine.dir("base")).mkdir(QStringLiteral("tracefs")));
+    const TracePipe trace(QFile::encodeName(machine.dir("base") + QStringLiteral("/tracefs")), QFile::encodeName(pipe));
+    if (!trace.unavailable().isEmpty())
+        GTEST_SKIP() << qPrintable(trace.unavailable());
+
+    Vornai vornai(machine, {pipe, plain}, QString(), trace.childSetUp());
+    const QJsonObject alert = vornai.waitForWindow(QStringLiteral("QMessageBox"));
+    ASSERT_FALSE(alert.isEmpty()) << qPrintable(vornai.errors());
+    EXPECT_EQ(alert.value(QStringLiteral("text")).toString(),
+              QStringLiteral("The document \u201cpipe.ai\u201d could not be handled."));
+    EXPECT_TRUE(alert.value(QStringLiteral("informativeText"))
+                    .toString()
+                    .startsWith(pipe + QStringLiteral(": Resource temporarily unavailable")))
+        << qPrintable(alert.value(QStringLiteral("informativeText")).toString());
+    vornai.send("click OK");
+    ASSERT_TRUE(vornai.finishes()) << qPrintable(vornai.errors());
+    EXPECT_EQ(vornai.windowClasses().join(u','), QStringLiteral("QMessageBox"));
+    ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+    EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{plain}});
 }
 
 // Pictures of the shell's own windows for review, in English and Japanese.

@@ -45,6 +45,8 @@ private:
 OpenedDocument LinuxDocumentSource::open(const QByteArray& path)
 {
     OpenedDocument opened;
+    // Non-blocking for the whole read (see the header): the reader's stall bound then ends a
+    // regular file that never has data.
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         opened.error = errno;
@@ -58,11 +60,6 @@ OpenedDocument LinuxDocumentSource::open(const QByteArray& path)
     }
     if (!S_ISREG(st.st_mode)) {
         opened.error = EINVAL;
-        return opened;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        opened.error = errno;
         return opened;
     }
 #ifdef POSIX_FADV_SEQUENTIAL
