@@ -202,7 +202,8 @@ public:
     // Waits for the end; true when it ended by itself with exit code 0.
     bool finishes()
     {
-        const bool ended = process.state() == QProcess::NotRunning || process.waitForFinished(kTimeoutMs);
+        // Already ended (found while waiting for a window) counts, never having started does not.
+        const bool ended = process.state() == QProcess::NotRunning ? started : process.waitForFinished(kTimeoutMs);
         readLines();
         for (const QByteArray& line : std::as_const(lines))
             if (line.startsWith("window "))
