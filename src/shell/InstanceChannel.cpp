@@ -1,14 +1,12 @@
 #include "shell/InstanceChannel.h"
 
-#include "platform/FileSystem.h"
-#include "platform/LockFileProbe.h"
+#include "platform/InstanceLock.h"
 
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QVariant>
@@ -24,8 +22,14 @@ constexpr char kTurnedAway = 'C';
 // How long a start waits for the running instance: its event loop is only busy for the time one
 // document is analysed or one version is started.
 constexpr int kReplyTimeoutMs = 120 * 1000;
-// How long a start keeps trying while a running instance is shutting down.
+// How long a start keeps trying while a running instance is shutting down or too busy to take the
+// connection, and how long it waits between tries.
 constexpr int kElectionTimeoutMs = 30 * 1000;
+constexpr int kRetryMs = 50;
+// A socket file is missing while its lock is held only for the moment between taking the lock and
+// listening, or between closing and letting go. Longer, and the instance holding the lock has lost
+// its socket file (removed by someone else): it cannot be reached.
+constexpr int kNoSocketGraceMs = 1000;
 
 // This user's private runtime folder; empty when there is none. Never a folder that others can
 // write to: a socket of theirs there would be handed this user's documents.
@@ -44,6 +48,8 @@ InstanceChannel::~InstanceChannel()
 {
     if (server_)
         server_->close();
+    // Only once nobody listens any more.
+    lock_.reset();
 }
 
 QString InstanceChannel::serverName()
@@ -51,29 +57,9 @@ QString InstanceChannel::serverName()
     return runtimeFolder() + QStringLiteral("/vornai.socket");
 }
 
-bool InstanceChannel::clearUnreadableLock(const QString& lockPath)
+QString InstanceChannel::lockPath()
 {
-    using platform::FileSystem;
-    const QByteArray native = QFile::encodeName(lockPath);
-    const platform::FileStatus status = FileSystem::linkStatus(native);
-    if (!status.exists())
-        return false;
-    // Not a file a start could have made (a FIFO would block whoever opens it to read the owner).
-    if (!status.isRegular())
-        return !status.isDirectory() && FileSystem::removeFile(native);
-    // Without a readable owner the toolkit would wait until the file is 30 s old, at every start.
-    QLockFile lock(lockPath);
-    qint64 pid = 0;
-    QString host, application;
-    if (lock.getLockInfo(&pid, &host, &application))
-        return false;
-    // This removal fails while someone holds the file locked: a start between making the file and
-    // writing its owner into it.
-    if (lock.removeStaleLockFile())
-        return true;
-    // A file that cannot even be opened to read was not made by a start of this user.
-    return platform::LockFileProbe::readAccess(native) == platform::LockFileProbe::Access::Denied
-           && FileSystem::removeFile(native);
+    return runtimeFolder() + QStringLiteral("/vornai.lock");
 }
 
 bool InstanceChannel::isListening() const
@@ -146,20 +132,17 @@ InstanceChannel::Role InstanceChannel::elect(const Request& request, QString* er
         return Role::Failed;
     }
     const QString name = serverName();
-    // Starts that race each other take turns: one of them listens, the others then find it.
-    const QString lockPath = runtimeFolder() + QStringLiteral("/vornai.lock");
-    QLockFile lock(lockPath);
+    if (!lock_)
+        lock_ = std::make_unique<platform::InstanceLock>(QFile::encodeName(lockPath()));
     const QDeadlineTimer deadline(kElectionTimeoutMs);
+    QDeadlineTimer noSocket(QDeadlineTimer::Forever);
     QString lastProblem;
 
     for (;;) {
-        clearUnreadableLock(lockPath);
-        const bool locked = lock.tryLock(5000);
         QLocalSocket socket;
         socket.connectToServer(name);
         if (socket.waitForConnected(2000)) {
-            if (locked)
-                lock.unlock();
+            noSocket = QDeadlineTimer(QDeadlineTimer::Forever);
             socket.write(encode(request));
             socket.flush();
             QDeadlineTimer replyDeadline(kReplyTimeoutMs);
@@ -179,9 +162,30 @@ InstanceChannel::Role InstanceChannel::elect(const Request& request, QString* er
             // Turned away or dropped: that instance is shutting down; try again until it is gone.
             lastProblem = QStringLiteral("the running instance of Vorn Ai is shutting down");
         } else {
-            const QLocalSocket::LocalSocketError failure = socket.error();
-            if (failure == QLocalSocket::ServerNotFoundError || failure == QLocalSocket::ConnectionRefusedError) {
-                // Nobody listens: a socket file left behind by an instance that crashed may be removed.
+            lastProblem = socket.errorString();
+            switch (lock_->tryLock()) {
+            case platform::InstanceLock::Result::Unusable:
+                // No start can have it, so none listens: waiting would change nothing.
+                if (error)
+                    *error = lock_->problem();
+                return Role::Failed;
+            case platform::InstanceLock::Result::Busy:
+                // An instance that cannot take the connection now, or a start about to listen.
+                if (socket.error() != QLocalSocket::ServerNotFoundError) {
+                    noSocket = QDeadlineTimer(QDeadlineTimer::Forever);
+                    break;
+                }
+                if (noSocket.isForever())
+                    noSocket.setRemainingTime(kNoSocketGraceMs);
+                if (noSocket.hasExpired()) {
+                    if (error)
+                        *error = QStringLiteral("the running instance of Vorn Ai has lost its socket");
+                    return Role::Failed;
+                }
+                break;
+            case platform::InstanceLock::Result::Locked: {
+                // Whoever listens holds the lock, so nobody does: a socket file left behind by an
+                // instance that crashed may go.
                 QLocalServer::removeServer(name);
                 auto* server = new QLocalServer(this);
                 server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -191,24 +195,23 @@ InstanceChannel::Role InstanceChannel::elect(const Request& request, QString* er
                         while (server_ && server_->hasPendingConnections())
                             adopt(server_->nextPendingConnection());
                     });
-                    if (locked)
-                        lock.unlock();
                     return Role::Primary;
                 }
-                lastProblem = server->errorString();
+                // Nobody else could listen there either.
+                if (error)
+                    *error = server->errorString();
                 delete server;
-            } else {
-                lastProblem = socket.errorString();
+                lock_->unlock();
+                return Role::Failed;
             }
-            if (locked)
-                lock.unlock();
+            }
         }
         if (deadline.hasExpired()) {
             if (error)
                 *error = lastProblem;
             return Role::Failed;
         }
-        QThread::msleep(100);
+        QThread::msleep(kRetryMs);
     }
 }
 
@@ -294,4 +297,7 @@ void InstanceChannel::stopAccepting(bool accepting)
             socket->disconnectFromServer();
         }
     }
+    // The next start may listen now.
+    if (lock_)
+        lock_->unlock();
 }

@@ -5,15 +5,24 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QLocalServer;
 class QLocalSocket;
+namespace platform {
+class InstanceLock;
+} // namespace platform
 
 // One running instance per user. A later start hands its request (documents, Preferences, or just
 // "come to the front") to the running instance over a per-user local socket and exits; a start that
 // finds no instance listening becomes the running instance itself. The running instance stops
 // accepting before it starts the versions at the end of its run, so a request either joins the run
 // or is turned away, and the start that was turned away becomes the next running instance.
+//
+// Only the holder of the instance lock (vornai.lock beside the socket) listens, and it holds the lock
+// for as long as it listens: so a start that holds the lock knows that nobody listens and may remove a
+// socket left behind, and a start that can neither connect nor have the lock (an instance too busy to
+// take the connection now, or a start about to listen) tries again.
 class InstanceChannel : public QObject {
     Q_OBJECT
 
@@ -32,7 +41,8 @@ public:
     static QString serverName();
 
     // Hands the request to the running instance, or starts listening as the running instance.
-    // Failed (with the reason) only when neither was possible.
+    // Failed (with the reason) when neither was possible: at once when the lock cannot be used at all
+    // (something at its path that is not ours and cannot be removed), else after trying for a while.
     Role elect(const Request& request, QString* error = nullptr);
 
     // The running instance: a request that arrived. Answer true when it was taken.
@@ -42,14 +52,13 @@ public:
 
     bool isListening() const;
 
-    // Stops listening. Requests that already arrived complete are handled with `accepting`
-    // (taken, or turned away); incomplete ones are turned away. Later calls do nothing.
+    // Stops listening, then lets the instance lock go. Requests that already arrived complete are
+    // handled with `accepting` (taken, or turned away); incomplete ones are turned away. Later calls
+    // do nothing.
     void stopAccepting(bool accepting);
 
-    // Removes the lock file at lockPath when its owner cannot be read (no such content, unreadable,
-    // or not a file at all); true when it removed one. A start that is still writing its lock holds
-    // it locked from the moment it made it, and such a lock is left alone. Public for tests.
-    static bool clearUnreadableLock(const QString& lockPath);
+    // The instance lock of this user, beside the socket.
+    static QString lockPath();
 
     // The wire format, public for tests.
     static QByteArray encode(const Request& request);
@@ -61,6 +70,7 @@ private:
     void adopt(QLocalSocket* socket);
     void serve(QLocalSocket* socket, bool accepting);
 
+    std::unique_ptr<platform::InstanceLock> lock_;
     QLocalServer* server_ = nullptr;
     QList<QLocalSocket*> sockets_;
     bool stopped_ = false;

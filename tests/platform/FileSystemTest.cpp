@@ -1,8 +1,7 @@
-// The Linux file-system, copy, lock-file and quit-signal services on real files in a temporary folder.
+// The Linux file-system, copy and quit-signal services on real files in a temporary folder.
 
 #include "platform/FileCopy.h"
 #include "platform/FileSystem.h"
-#include "platform/LockFileProbe.h"
 #include "platform/linux/LinuxQuitSignals.h"
 
 #include <QCoreApplication>
@@ -188,23 +187,6 @@ TEST_F(FileSystemTest, RemoveFileRemovesFilesAndLinksButNeverAFolder)
     EXPECT_FALSE(FileSystem::removeFile(path("folder")));
     EXPECT_TRUE(FileSystem::status(path("folder")).isDirectory());
     EXPECT_FALSE(FileSystem::removeFile(QByteArray()));
-}
-
-TEST_F(FileSystemTest, LockFileProbeOpensNoLinkAndDoesNotWaitOnAFifo)
-{
-    using Access = platform::LockFileProbe::Access;
-    const QByteArray lock = write("vornai.lock", "123\nhost\nvornai\n");
-    ASSERT_EQ(::symlink(lock.constData(), path("link.lock").constData()), 0);
-    ASSERT_EQ(::mkfifo(path("fifo.lock").constData(), 0600), 0);
-
-    EXPECT_EQ(platform::LockFileProbe::readAccess(lock), Access::Readable);
-    EXPECT_EQ(platform::LockFileProbe::readAccess(path("link.lock")), Access::Failed);
-    EXPECT_EQ(platform::LockFileProbe::readAccess(path("missing.lock")), Access::Failed);
-    EXPECT_EQ(platform::LockFileProbe::readAccess(path("fifo.lock")), Access::Readable);
-    if (::geteuid() != 0) { // root may open anything
-        ASSERT_EQ(::chmod(lock.constData(), 0), 0);
-        EXPECT_EQ(platform::LockFileProbe::readAccess(lock), Access::Denied);
-    }
 }
 
 bool handlerIsDefault(int sig)

@@ -210,7 +210,8 @@ public:
     // Waits for the end; true when it ended by itself with exit code 0.
     bool finishes()
     {
-        const bool ended = process.waitForFinished(kTimeoutMs);
+        // Already ended (found while waiting for a window) counts, never having started does not.
+        const bool ended = process.state() == QProcess::NotRunning ? started : process.waitForFinished(kTimeoutMs);
         readLines();
         for (const QByteArray& line : std::as_const(lines))
             if (line.startsWith("window "))
@@ -539,6 +540,91 @@ TEST(EndToEnd, StartsAtTheSameMomentLoseNoDocument)
     QStringList expected = docs;
     expected.sort();
     EXPECT_EQ(opened.join(u'\n'), expected.join(u'\n'));
+}
+
+// Many starts at the same moment elect exactly one running instance, which takes every document.
+// An installed version with a known defect holds that instance in its start-up warning until every
+// other start has handed its document over and ended; so one window of one process, one start of each
+// version with all of its documents, and nothing on any standard error.
+TEST(EndToEnd, TwoHundredStartsAtOnceMakeOneInstance)
+{
+    constexpr int kStarts = 200;
+    constexpr int kRounds = 5;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        Machine machine;
+        machine.addIllustrator(QStringLiteral("2018"), QStringLiteral("22.0.0"));
+        machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+        machine.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
+        const QString versions[] = {QStringLiteral("24.0.0"), QStringLiteral("25.2.0")};
+        QStringList docs[2];
+        for (int i = 0; i < kStarts; ++i)
+            docs[i % 2].append(machine.document(QStringLiteral("d%1.ai").arg(i), versions[i % 2]));
+
+        std::vector<std::unique_ptr<Vornai>> starts;
+        for (int i = 0; i < kStarts; ++i) {
+            starts.push_back(std::make_unique<Vornai>(machine, QStringList{docs[i % 2].at(i / 2)}));
+            ASSERT_TRUE(starts.back()->started);
+        }
+
+        // Each start either hands over and ends, or is the instance and shows the warning.
+        std::vector<Vornai*> instances;
+        for (auto& start : starts) {
+            if (!start->waitForWindow(QStringLiteral("QMessageBox")).isEmpty()) {
+                instances.push_back(start.get());
+                continue;
+            }
+            const bool finished = start->finishes();
+            const QString errors = start->errors();
+            EXPECT_TRUE(finished) << start->process.exitCode() << ' ' << qPrintable(errors);
+            EXPECT_EQ(start->windowClasses().join(u','), QString());
+            EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors);
+        }
+        ASSERT_EQ(instances.size(), 1u);
+        Vornai& instance = *instances.front();
+        instance.send("click OK");
+        ASSERT_TRUE(instance.finishes()) << qPrintable(instance.errors());
+        EXPECT_EQ(instance.windowClasses().join(u','), QStringLiteral("QMessageBox"));
+        // The toolkit's own notes aside, nothing was said: no lock lost, no channel given up.
+        const QString errors = instance.errors();
+        EXPECT_FALSE(errors.contains(QStringLiteral("vornai:")) || errors.contains(QStringLiteral("lock")))
+            << qPrintable(errors);
+
+        // Every document started exactly once, by one start of its version.
+        for (int v = 0; v < 2; ++v) {
+            ASSERT_TRUE(machine.waitForLaunches(versions[v], 1));
+            const QList<QStringList> launches = machine.launches(versions[v]);
+            ASSERT_EQ(launches.size(), 1);
+            QStringList opened = launches.front();
+            opened.sort();
+            QStringList expected = docs[v];
+            expected.sort();
+            EXPECT_EQ(opened.join(u'\n'), expected.join(u'\n'));
+        }
+    }
+}
+
+// A folder of the user's at the instance lock path: the start neither waits nor touches what the
+// folder holds; it goes on without the channel, says so on its standard error, and opens its document.
+TEST(EndToEnd, AFolderAtTheLockPathDelaysNoStart)
+{
+    Machine machine;
+    machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    const QString a24 = machine.document(QStringLiteral("a24.ai"), QStringLiteral("24.0.0"));
+    const QString folder = machine.dir("runtime") + QStringLiteral("/vornai.lock");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/notes")));
+
+    QElapsedTimer timer;
+    timer.start();
+    Vornai vornai(machine, {a24});
+    ASSERT_TRUE(vornai.finishes()) << qPrintable(vornai.errors());
+    EXPECT_LT(timer.elapsed(), 2500); // it used to wait 5 s for the lock
+    EXPECT_TRUE(vornai.errors().contains(folder
+                                         + QStringLiteral(" is a folder that is not empty; going on without "
+                                                          "the single-instance channel")));
+    ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+    EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{a24}});
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/notes")).isDir());
 }
 
 TEST(EndToEnd, DocumentNamesThatLookLikeToolkitOptionsReachTheirVersion)

@@ -3,19 +3,26 @@
 #include "shell/ShellTexts.h"
 #include "shell/SystemVersion.h"
 
+#include "platform/InstanceLock.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <pwd.h>
-#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <utility>
 #include <unistd.h>
 
@@ -171,72 +178,126 @@ TEST(InstanceChannel, NoSharedFolderWithoutAPrivateRuntimeFolder)
     EXPECT_EQ(left.join(u','), QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name));
 }
 
-TEST(InstanceChannel, ALockWhoseOwnerCannotBeReadIsStaleAtOnce)
-{
-    QTemporaryDir dir;
-    const QString lockPath = dir.filePath(QStringLiteral("vornai.lock"));
-    const QByteArray native = QFile::encodeName(lockPath);
-    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("fifo")));
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+// A runtime folder of this test's own, so that no other Vorn Ai of the machine takes part.
+class PrivateRuntimeFolder {
+public:
+    PrivateRuntimeFolder() : saved_(qgetenv("XDG_RUNTIME_DIR"))
+    {
+        EXPECT_TRUE(dir_.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path()));
+    }
+    ~PrivateRuntimeFolder()
+    {
+        if (saved_.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", saved_);
+    }
 
+private:
+    QTemporaryDir dir_;
+    QByteArray saved_;
+};
+
+// The running instance holds the instance lock for as long as it listens; a start that cannot
+// connect and cannot have the lock leaves the socket alone (its holder may only be too busy to take
+// the connection), and becomes the running instance once the lock is free.
+TEST(InstanceChannel, OnlyTheHolderOfTheLockListens)
+{
+    PrivateRuntimeFolder runtime;
+    const QByteArray lock = QFile::encodeName(InstanceChannel::lockPath());
+    const QByteArray socketPath = QFile::encodeName(InstanceChannel::serverName());
+    {
+        InstanceChannel primary;
+        ASSERT_EQ(primary.elect({InstanceChannel::Command::Activate, {}}), InstanceChannel::Role::Primary);
+        platform::InstanceLock other(lock);
+        EXPECT_EQ(other.tryLock(), platform::InstanceLock::Result::Busy);
+        primary.stopAccepting(false);
+        EXPECT_EQ(other.tryLock(), platform::InstanceLock::Result::Locked);
+    }
+
+    // The holder of the lock has lost its socket file: the start goes on without it, soon.
+    {
+        platform::InstanceLock holder(lock);
+        ASSERT_EQ(holder.tryLock(), platform::InstanceLock::Result::Locked);
+        QElapsedTimer timer;
+        timer.start();
+        InstanceChannel start;
+        QString problem;
+        EXPECT_EQ(start.elect({InstanceChannel::Command::Activate, {}}, &problem), InstanceChannel::Role::Failed);
+        EXPECT_EQ(problem, QStringLiteral("the running instance of Vorn Ai has lost its socket"));
+        EXPECT_LT(timer.elapsed(), 10000);
+        EXPECT_FALSE(start.isListening());
+    }
+
+    // A socket that refuses connections, while someone else holds the lock.
+    ::unlink(socketPath.constData());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    struct stat bound = {};
+    ASSERT_EQ(::lstat(socketPath.constData(), &bound), 0);
+    auto holder = std::make_unique<platform::InstanceLock>(lock);
+    ASSERT_EQ(holder->tryLock(), platform::InstanceLock::Result::Locked);
+    std::atomic<bool> untouched{true};
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        struct stat now = {};
+        untouched = ::lstat(socketPath.constData(), &now) == 0 && now.st_ino == bound.st_ino;
+        holder->unlock();
+    });
+    InstanceChannel start;
+    const InstanceChannel::Role role = start.elect({InstanceChannel::Command::Activate, {}});
+    release.join();
+    ::close(fd);
+    EXPECT_TRUE(untouched);
+    EXPECT_EQ(role, InstanceChannel::Role::Primary);
+    EXPECT_TRUE(start.isListening());
+}
+
+// Something at the lock path that no start made is dealt with at once: removed when it can be,
+// else the start goes on without the channel, and says why.
+TEST(InstanceChannel, SomethingElseAtTheLockPathIsDealtWithAtOnce)
+{
+    PrivateRuntimeFolder runtime;
+    const QString lockPath = InstanceChannel::lockPath();
+    const QByteArray lock = QFile::encodeName(lockPath);
     struct Row {
         const char* what;
         std::function<void()> make;
-    };
-    const auto write = [&](const QByteArray& bytes) {
-        return [&, bytes] {
-            QFile file(lockPath);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(bytes);
-        };
+        InstanceChannel::Role role;
     };
     const Row rows[] = {
-        {"empty", write("")},
-        {"garbage", write("not a process\n\xff\xfe\n")},
-        {"a FIFO, which would block a reader", [&] { ASSERT_EQ(::mkfifo(native.constData(), 0600), 0); }},
-        {"a link to a FIFO", [&] { ASSERT_EQ(::symlink(fifo.constData(), native.constData()), 0); }},
+        {"an empty folder", [&] { ASSERT_TRUE(QDir().mkdir(lockPath)); }, InstanceChannel::Role::Primary},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lock.constData(), 0600), 0); }, InstanceChannel::Role::Primary},
+        {"a folder that holds a file",
+         [&] {
+             ASSERT_TRUE(QDir().mkdir(lockPath));
+             QFile kept(lockPath + QStringLiteral("/kept"));
+             ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+         },
+         InstanceChannel::Role::Failed},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         row.make();
-        EXPECT_TRUE(InstanceChannel::clearUnreadableLock(lockPath));
-        EXPECT_FALSE(QFileInfo::exists(lockPath) || QFileInfo(lockPath).isSymLink());
-        ::unlink(native.constData());
+        QElapsedTimer timer;
+        timer.start();
+        InstanceChannel channel;
+        QString problem;
+        EXPECT_EQ(channel.elect({InstanceChannel::Command::Activate, {}}, &problem), row.role);
+        EXPECT_LT(timer.elapsed(), 2000);
+        if (row.role == InstanceChannel::Role::Failed) {
+            EXPECT_EQ(problem, lockPath + QStringLiteral(" is a folder that is not empty"));
+            EXPECT_TRUE(QFileInfo::exists(lockPath + QStringLiteral("/kept")));
+            EXPECT_FALSE(channel.isListening());
+            QDir(lockPath).removeRecursively();
+        } else {
+            EXPECT_TRUE(QFileInfo(lockPath).isFile());
+            channel.stopAccepting(false);
+            ::unlink(lock.constData());
+        }
     }
-    EXPECT_TRUE(QFileInfo(QFile::decodeName(fifo)).exists()); // a link's target stays
-
-    // A lock with a readable owner is left to the lock's own rules.
-    {
-        QLockFile live(lockPath);
-        ASSERT_TRUE(live.tryLock(0));
-        EXPECT_FALSE(InstanceChannel::clearUnreadableLock(lockPath));
-        EXPECT_TRUE(QFileInfo::exists(lockPath));
-    }
-    // A start that has made its lock but not yet written its owner holds the file locked.
-    {
-        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-        EXPECT_FALSE(InstanceChannel::clearUnreadableLock(lockPath));
-        EXPECT_TRUE(QFileInfo::exists(lockPath));
-        ::close(fd);
-        ::unlink(native.constData());
-    }
-}
-
-TEST(InstanceChannel, AStartTakesTheLockOverAnUnreadableOne)
-{
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    ASSERT_FALSE(runtime.isEmpty());
-    const QString lockPath = runtime + QStringLiteral("/vornai.lock");
-    {
-        QFile garbage(lockPath);
-        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
-        garbage.write("?\n");
-    }
-    InstanceChannel channel;
-    EXPECT_EQ(channel.elect({InstanceChannel::Command::Activate, {}}), InstanceChannel::Role::Primary);
-    // Taken and let go again: without that the start would have waited and gone on unlocked,
-    // leaving the file where it was.
-    EXPECT_FALSE(QFileInfo::exists(lockPath));
 }
