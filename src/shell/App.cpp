@@ -286,7 +286,8 @@ void App::Event_Open()
                                     ? Localized::kMassage_PrefsTooLarge()
                                     : Localized::kMassage_PrefsNotAFile();
         showCaution(
-            {message.arg(QDir::toNativeSeparators(store->location())), Localized::kMassage_PrefsInitialValues()}, true);
+            {message.arg(QDir::toNativeSeparators(store->problemLocation())), Localized::kMassage_PrefsInitialValues()},
+            true);
     }
     bool reset = resetRequested_;
     if (!reset) {
