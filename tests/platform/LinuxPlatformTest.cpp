@@ -529,6 +529,124 @@ TEST(LinuxSettingsStore, AStaleLockIsTakenAwayAndOneInUseWaitedForABoundedTime)
     }
 }
 
+// A save that cannot be done leaves the file as it is and says why, also where permissions do not
+// stop root (a path through a regular file) and for what changed on disk during the run.
+TEST(LinuxSettingsStore, ASaveThatFailsSaysWhy)
+{
+    using Failure = platform::SettingsStore::SaveFailure;
+    const QByteArray stored = "[General]\nLimitValueMB=300\n";
+    struct Row {
+        const char* what;
+        const char* file;                                                       // inside the test's folder
+        std::function<void(const QString& folder, const QString& file)> before; // before the store is made
+        std::function<void(const QString& file)> during;                        // after it was read
+        bool obeyPermissions;
+        Failure failure;
+        bool atLock; // the failure names the lock rather than the file
+    };
+    const auto stock = [&](const QString&, const QString& file) { writeFile(file, stored); };
+    const Row rows[] = {
+        {"nothing in the way", "prefs.conf", stock, {}, false, Failure::None, false},
+        {"its folder's path runs through a regular file",
+         "plain/sub/prefs.conf",
+         [](const QString& folder, const QString&) { writeFile(folder + QStringLiteral("/plain"), "x"); },
+         {},
+         false,
+         Failure::NotAFolder,
+         false},
+        {"the file became a FIFO during the run", "prefs.conf", stock,
+         [](const QString& file) {
+             ASSERT_TRUE(QFile::remove(file));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+         },
+         false, Failure::NotARegularFile, false},
+        {"the file grew past 1 MB during the run", "prefs.conf", stock,
+         [](const QString& file) {
+             QFile out(file);
+             ASSERT_TRUE(out.open(QIODevice::Append));
+             out.write(QByteArray(platform::LinuxSettingsStore::kMaxFileBytes, ';'));
+         },
+         false, Failure::TooLarge, false},
+        {"the lock became a folder during the run", "prefs.conf", stock,
+         [](const QString& file) { ASSERT_TRUE(QDir().mkdir(file + QStringLiteral(".lock"))); }, false,
+         Failure::NotARegularFile, true},
+        // Root writes anywhere: these need its override dropped (the rest of the test is skipped otherwise).
+        {"a read-only folder",
+         "ro/prefs.conf",
+         [](const QString& folder, const QString&) {
+             ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("ro")));
+             ASSERT_TRUE(QFile::setPermissions(folder + QStringLiteral("/ro"), QFile::ReadOwner | QFile::ExeOwner));
+         },
+         {},
+         true,
+         Failure::NoPermission,
+         false},
+        {"a read-only file",
+         "prefs.conf",
+         [&](const QString&, const QString& file) {
+             writeFile(file, stored);
+             ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner));
+         },
+         {},
+         true,
+         Failure::NoPermission,
+         false},
+        {"an unreadable file",
+         "prefs.conf",
+         [&](const QString&, const QString& file) {
+             writeFile(file, stored);
+             ASSERT_TRUE(QFile::setPermissions(file, QFile::WriteOwner));
+         },
+         {},
+         true,
+         Failure::NoPermission,
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QLatin1String(row.file));
+        row.before(dir.path(), file);
+        // Seen with root's override, as after the save.
+        std::optional<Trace> fileBefore = Trace::of(file), lockBefore = Trace::of(file + QStringLiteral(".lock"));
+        {
+            std::optional<PermissionsObeyed> obeyed;
+            if (row.obeyPermissions && !obeyed.emplace().active())
+                GTEST_SKIP() << "root's permission override cannot be dropped here";
+            platform::LinuxSettingsStore store(file, 300);
+            ASSERT_EQ(store.problem(), platform::SettingsStore::Problem::None);
+            if (row.during) {
+                row.during(file);
+                fileBefore = Trace::of(file);
+                lockBefore = Trace::of(file + QStringLiteral(".lock"));
+            }
+            store.setInteger(QStringLiteral("LimitValueMB"), 500);
+            {
+                HangGuard guard(row.what, 10);
+                EXPECT_EQ(store.synchronize(), row.failure == Failure::None);
+            }
+            EXPECT_EQ(store.lastSave().failure, row.failure);
+            if (row.failure != Failure::None) {
+                EXPECT_EQ(store.lastSave().path, row.atLock ? file + QStringLiteral(".lock") : file);
+            }
+        }
+        if (row.failure == Failure::None) {
+            EXPECT_EQ(platform::LinuxSettingsStore(file).integerForKey(QStringLiteral("LimitValueMB")), 500);
+            continue;
+        }
+        // Left as it was, and nothing made beside it.
+        EXPECT_TRUE(Trace::of(file) == *fileBefore);
+        EXPECT_TRUE(Trace::of(file + QStringLiteral(".lock")) == *lockBefore);
+        const QStringList beside =
+            QDir(QFileInfo(file).absolutePath())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& name : beside)
+            EXPECT_TRUE(name == QStringLiteral("prefs.conf") || name == QStringLiteral("prefs.conf.lock"))
+                << qPrintable(name);
+        QFile::setPermissions(QFileInfo(file).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
 // Qt takes the runtime folder only when it is private; otherwise it falls back to a shared one and
 // the tests of different builds meet there.
 TEST(TestEnvironment, TheRuntimeFolderIsPrivate)

@@ -626,6 +626,47 @@ TEST(EndToEnd, AnEmptyLockLeftByACrashHoldsTheQuitOnlyBriefly)
     EXPECT_FALSE(QFile::exists(lock));
 }
 
+// Preferences that cannot be saved (here a configuration folder whose path runs through a regular
+// file, which stops root too) are said so once, at quit, in the user's language; the quit then ends.
+TEST(EndToEnd, PreferencesThatCannotBeSavedAreToldAtQuit)
+{
+    const struct {
+        const char* language;
+        const char* message;
+        const char* explanation;
+    } rows[] = {
+        {"en_US.UTF-8", "The preferences could not be saved to \u201c%1\u201d.",
+         "A part of its path is not a folder.\nPreferences changed in this run are lost."},
+        {"ja_JP.UTF-8", "環境設定を「%1」に保存できませんでした。",
+         "パスの途中にフォルダでない項目があります。\n今回変更した環境設定は失われます。"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language);
+        Machine machine;
+        const QString config = machine.dir("config");
+        ASSERT_TRUE(QDir(config).removeRecursively());
+        {
+            QFile plain(config);
+            ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+            plain.write("not a folder");
+        }
+        Vornai vornai(machine, {}, QLatin1String(row.language));
+        ASSERT_FALSE(vornai.waitForWindow(QStringLiteral("IdleWindow")).isEmpty()) << qPrintable(vornai.errors());
+        vornai.send("trigger FileQuit");
+        const QJsonObject alert = vornai.waitForWindow(QStringLiteral("QMessageBox"));
+        ASSERT_FALSE(alert.isEmpty()) << qPrintable(vornai.errors());
+        EXPECT_EQ(alert.value(QStringLiteral("text")).toString(),
+                  QString::fromUtf8(row.message).arg(machine.settingsFile()));
+        EXPECT_EQ(alert.value(QStringLiteral("informativeText")).toString(), QString::fromUtf8(row.explanation));
+        vornai.send("click OK");
+        ASSERT_TRUE(vornai.finishes()) << qPrintable(vornai.errors());
+        EXPECT_EQ(vornai.windowClasses().count(QStringLiteral("QMessageBox")), 1);
+        QFile plain(config);
+        ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+        EXPECT_EQ(plain.readAll(), QByteArray("not a folder"));
+    }
+}
+
 // The test driver reads commands from standard input ("throw" among them): the product must not
 // carry it. The testable binary shows the check would see it.
 TEST(ProductBinary, HoldsNoTestDriver)

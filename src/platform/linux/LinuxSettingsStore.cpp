@@ -16,6 +16,7 @@
 #include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace platform {
@@ -155,6 +156,64 @@ SaveResult resultOf(int error, const QString& path)
     if (result.failure == SaveFailure::Other && error != 0)
         result.detail = QString::fromLocal8Bit(std::strerror(error));
     return result;
+}
+
+// Whether a file could be made in the folder, found out without leaving one there.
+int errorOfWritingIn(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return 0;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return errno;
+    return ::faccessat(AT_FDCWD, folder.constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// Why a folder that is not there cannot be made: the nearest part of its path that exists says.
+int errorOfMaking(QByteArray folder)
+{
+    for (;;) {
+        struct stat status = {};
+        if (::stat(folder.constData(), &status) == 0)
+            return S_ISDIR(status.st_mode) ? errorOfWritingIn(folder) : ENOTDIR;
+        if (errno != ENOENT)
+            return errno;
+        const qsizetype slash = folder.lastIndexOf('/');
+        if (slash <= 0)
+            return ENOENT;
+        folder.truncate(slash);
+    }
+}
+
+// Why QSettings could not write the file: the steps of its write tried again, one by one, without
+// changing anything.
+SaveResult diagnose(const QString& filePath)
+{
+    const QFileInfo info(filePath);
+    const QByteArray file = native(info.absoluteFilePath());
+    const QByteArray folder = native(info.absolutePath());
+    int error = 0;
+    struct stat status = {};
+    if (::stat(folder.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        error = errorOfMaking(folder);
+    } else {
+        if (::stat(file.constData(), &status) == 0) {
+            const int fd = ::open(file.constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+            else
+                error = errno;
+        }
+        // The new contents are written beside the file, and so is the lock.
+        if (error == 0)
+            error = errorOfWritingIn(folder);
+        struct statvfs space = {};
+        if (error == 0 && ::statvfs(folder.constData(), &space) == 0 && space.f_bavail == 0)
+            error = ENOSPC;
+    }
+    return resultOf(error, filePath);
 }
 
 } // namespace
@@ -345,7 +404,7 @@ bool LinuxSettingsStore::writeThrough()
     // anew) hides whether the write went through, so the file itself is asked.
     const bool written = status == QSettings::NoError || (status == QSettings::FormatError && readsBack());
     if (!written) {
-        lastSave_ = resultOf(0, filePath_);
+        lastSave_ = diagnose(filePath_);
         return false;
     }
     cleared_ = false;
