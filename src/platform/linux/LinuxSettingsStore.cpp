@@ -363,18 +363,21 @@ bool LinuxSettingsStore::lockIsFree()
     const QDeadlineTimer deadline(lockWaitMs_);
     for (;;) {
         int error = 0;
-        switch (settleLock(path, &error)) {
+        const LockState state = settleLock(path, &error);
+        switch (state) {
         case LockState::Absent: return true;
         case LockState::NotARegularFile: lastSave_ = {SaveFailure::NotARegularFile, lock, QString()}; return false;
         case LockState::RemoveFailed: lastSave_ = resultOf(error, lock); return false;
-        case LockState::Removed: continue; // look again at once
+        case LockState::Removed:
         case LockState::InUse: break;
         }
+        // Bounded even when stale locks keep coming back.
         if (deadline.hasExpired()) {
             lastSave_ = {SaveFailure::LockInUse, lock, QString()};
             return false;
         }
-        QThread::msleep(kLockPollMs);
+        if (state == LockState::InUse)
+            QThread::msleep(kLockPollMs); // a removed one is looked at again at once
     }
 }
 
