@@ -459,5 +459,41 @@
 ウインドウシステムなしで実行することもできます（ウインドウには応答できません）：
     QT_QPA_PLATFORM=offscreen %1 書類…</translation>
     </message>
+    <message>
+        <source>Localized.kMassage_PrefsNotSaved</source>
+        <translation>環境設定を「%1」に保存できませんでした。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_PrefsChangesLost</source>
+        <translation>今回変更した環境設定は失われます。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_PrefsNoPermission</source>
+        <translation>そこに書き込む権限がありません。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_PrefsReadOnlyDisk</source>
+        <translation>保存先のディスクは読み出し専用です。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_PrefsDiskFull</source>
+        <translation>保存先のディスクに空きがありません。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_PrefsNotAFolder</source>
+        <translation>パスの途中にフォルダでない項目があります。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_PrefsLockInUse</source>
+        <translation>ロックファイル「%1」がほかのプログラムに使用されています。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_PrefsSystemReason</source>
+        <translation>システムからの報告：%1</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_PrefsUnknownReason</source>
+        <translation>原因はわかりません。</translation>
+    </message>
 </context>
 </TS>

@@ -286,7 +286,8 @@ void App::Event_Open()
                                     ? Localized::kMassage_PrefsTooLarge()
                                     : Localized::kMassage_PrefsNotAFile();
         showCaution(
-            {message.arg(QDir::toNativeSeparators(store->location())), Localized::kMassage_PrefsInitialValues()}, true);
+            {message.arg(QDir::toNativeSeparators(store->problemLocation())), Localized::kMassage_PrefsInitialValues()},
+            true);
     }
     bool reset = resetRequested_;
     if (!reset) {
@@ -342,9 +343,17 @@ void App::Event_Close()
         return;
     closed_ = true;
     // Preferences that were never read are not written: that would put the initial values over
-    // the stored ones.
-    if (preferencesInForce_)
-        forPlefs::UserDefaultsWrite();
+    // the stored ones (and a store refused at start was said so then).
+    if (!preferencesInForce_)
+        return;
+    forPlefs::UserDefaultsWrite();
+    // Preferences that could not be saved are lost: said so, once.
+    const platform::SettingsStore* store = platform::services().settings;
+    if (!store)
+        return;
+    const platform::SettingsStore::SaveResult saved = store->lastSave();
+    if (saved.failure != platform::SettingsStore::SaveFailure::None)
+        showCaution(ShellTexts::preferencesNotSaved(store->location(), saved), true);
 }
 
 // --- Menus ----------------------------------------------------------------------------------

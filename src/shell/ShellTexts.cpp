@@ -2,6 +2,8 @@
 
 #include "foundation/Localized.h"
 
+#include <QDir>
+
 namespace ShellTexts {
 
 namespace {
@@ -41,6 +43,30 @@ Alert unexpectedError(const QString& document, const QString& what, const QStrin
         return {Localized::kMassage_UnexpectedError(language), detail};
     return {Localized::kMassage_DocumentNotHandled(language).arg(document),
             detail + CR + Localized::kMassage_OtherDocumentsGoOn(language)};
+}
+
+Alert preferencesNotSaved(const QString& file, const platform::SettingsStore::SaveResult& result,
+                          const QString& language)
+{
+    using Failure = platform::SettingsStore::SaveFailure;
+    const QString at = QDir::toNativeSeparators(result.path.isEmpty() ? file : result.path);
+    QString reason;
+    switch (result.failure) {
+    case Failure::NotARegularFile: reason = Localized::kMassage_PrefsNotAFile(language).arg(at); break;
+    case Failure::TooLarge: reason = Localized::kMassage_PrefsTooLarge(language).arg(at); break;
+    case Failure::LockInUse: reason = Localized::kMassage_PrefsLockInUse(language).arg(at); break;
+    case Failure::NoPermission: reason = Localized::kMassage_PrefsNoPermission(language); break;
+    case Failure::ReadOnlyDisk: reason = Localized::kMassage_PrefsReadOnlyDisk(language); break;
+    case Failure::DiskFull: reason = Localized::kMassage_PrefsDiskFull(language); break;
+    case Failure::NotAFolder: reason = Localized::kMassage_PrefsNotAFolder(language); break;
+    case Failure::Other:
+    case Failure::None:
+        reason = result.detail.isEmpty() ? Localized::kMassage_PrefsUnknownReason(language)
+                                         : Localized::kMassage_PrefsSystemReason(language).arg(result.detail);
+        break;
+    }
+    return {Localized::kMassage_PrefsNotSaved(language).arg(QDir::toNativeSeparators(file)),
+            reason + CR + Localized::kMassage_PrefsChangesLost(language)};
 }
 
 QString aboutVersionLine(const QString& version, qint64 buildNumber, const QString& language)

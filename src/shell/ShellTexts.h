@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SettingsStore.h"
+
 #include <QString>
 
 // The shell's alerts and labels put together from the text catalogue, in the given language (empty:
@@ -21,6 +23,10 @@ Alert launchFailed(const QString& version, const QString& bundleName, const QStr
                    const QString& language = QString());
 // An error that would otherwise have ended the application; document is empty when none is involved.
 Alert unexpectedError(const QString& document, const QString& what, const QString& language = QString());
+
+// The preferences could not be saved to file at quit.
+Alert preferencesNotSaved(const QString& file, const platform::SettingsStore::SaveResult& result,
+                          const QString& language = QString());
 
 // The About panel's version line ("Version 1.0.0 (12)") and the idle window's hint.
 QString aboutVersionLine(const QString& version, qint64 buildNumber, const QString& language = QString());

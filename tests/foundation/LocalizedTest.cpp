@@ -181,6 +181,19 @@ const struct {
     {"Localized.kMassage_NoDisplay", Localized::kMassage_NoDisplay,
      "There is no display to show Vorn Ai on.\nRun it under a virtual X server:\n    xvfb-run -a %1 DOCUMENT...\n"
      "or with no window system at all, where no window can be answered:\n    QT_QPA_PLATFORM=offscreen %1 DOCUMENT..."},
+    {"Localized.kMassage_PrefsNotSaved", Localized::kMassage_PrefsNotSaved,
+     "The preferences could not be saved to \u201c%1\u201d."},
+    {"Localized.kMassage_PrefsChangesLost", Localized::kMassage_PrefsChangesLost,
+     "Preferences changed in this run are lost."},
+    {"Localized.kMassage_PrefsNoPermission", Localized::kMassage_PrefsNoPermission,
+     "You have no permission to write there."},
+    {"Localized.kMassage_PrefsReadOnlyDisk", Localized::kMassage_PrefsReadOnlyDisk, "Its disk is read-only."},
+    {"Localized.kMassage_PrefsDiskFull", Localized::kMassage_PrefsDiskFull, "Its disk is full."},
+    {"Localized.kMassage_PrefsNotAFolder", Localized::kMassage_PrefsNotAFolder, "A part of its path is not a folder."},
+    {"Localized.kMassage_PrefsLockInUse", Localized::kMassage_PrefsLockInUse,
+     "Its lock file \u201c%1\u201d is kept by another program."},
+    {"Localized.kMassage_PrefsSystemReason", Localized::kMassage_PrefsSystemReason, "The system reports: %1"},
+    {"Localized.kMassage_PrefsUnknownReason", Localized::kMassage_PrefsUnknownReason, "The reason is not known."},
 };
 
 // A few Japanese texts, the ones whose wording follows the desktop's conventions: a full-width colon
@@ -234,6 +247,15 @@ const struct {
     {Localized::kMassage_LaunchFailed, "アプリケーションを起動できませんでした：%1"},
     {Localized::kMassage_LaunchAppMissing, "アプリケーションが見つかりません。"},
     {Localized::kMassage_LaunchNoLauncher, "アプリケーションを起動する手段がありません。"},
+    {Localized::kMassage_PrefsNotSaved, "環境設定を「%1」に保存できませんでした。"},
+    {Localized::kMassage_PrefsChangesLost, "今回変更した環境設定は失われます。"},
+    {Localized::kMassage_PrefsNoPermission, "そこに書き込む権限がありません。"},
+    {Localized::kMassage_PrefsReadOnlyDisk, "保存先のディスクは読み出し専用です。"},
+    {Localized::kMassage_PrefsDiskFull, "保存先のディスクに空きがありません。"},
+    {Localized::kMassage_PrefsNotAFolder, "パスの途中にフォルダでない項目があります。"},
+    {Localized::kMassage_PrefsLockInUse, "ロックファイル「%1」がほかのプログラムに使用されています。"},
+    {Localized::kMassage_PrefsSystemReason, "システムからの報告：%1"},
+    {Localized::kMassage_PrefsUnknownReason, "原因はわかりません。"},
     {Localized::kLabel_AboutVersion, "バージョン %1 (%2)"},
     {Localized::kIdleHint, "Illustrator や EPS の書類をここにドロップするか、Vorn Ai "
                            "で開いてください。書類は作成したバージョンの Illustrator で開かれます。"},

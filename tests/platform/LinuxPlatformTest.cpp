@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxServices.h"
 #include "support/Fakes.h"
+#include "support/PermissionsObeyed.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,8 +18,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -308,6 +320,330 @@ TEST(LinuxSettingsStore, APathThatIsNoSaneFileIsNeitherReadNorWritten)
             QDir(path).removeRecursively();
         else
             ::unlink(native.constData());
+    }
+}
+
+// What a test needs to see of a file to tell that nothing touched it.
+struct Trace {
+    bool exists = false;
+    struct stat status = {};
+    QByteArray bytes;
+
+    static Trace of(const QString& path)
+    {
+        Trace trace;
+        trace.exists = ::lstat(QFile::encodeName(path).constData(), &trace.status) == 0;
+        if (trace.exists && S_ISREG(trace.status.st_mode)) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                trace.bytes = file.readAll();
+        }
+        return trace;
+    }
+    bool operator==(const Trace& other) const
+    {
+        if (exists != other.exists)
+            return false;
+        return !exists
+               || (status.st_mode == other.status.st_mode && status.st_ino == other.status.st_ino
+                   && status.st_size == other.status.st_size && status.st_mtim.tv_sec == other.status.st_mtim.tv_sec
+                   && status.st_mtim.tv_nsec == other.status.st_mtim.tv_nsec && bytes == other.bytes);
+    }
+};
+
+// Ends the test program when the guarded code has not come back in time: a save that hangs fails the
+// test at once instead of stalling the whole run.
+class HangGuard {
+public:
+    HangGuard(std::string what, int seconds) : what_(std::move(what)), seconds_(seconds), watcher_([this] { watch(); })
+    {
+    }
+    ~HangGuard()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        returned_.notify_all();
+        watcher_.join();
+    }
+
+private:
+    void watch()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!returned_.wait_for(lock, std::chrono::seconds(seconds_), [this] { return done_; })) {
+            std::fprintf(stderr, "%s did not come back within %d s\n", what_.c_str(), seconds_);
+            std::abort();
+        }
+    }
+
+    std::string what_;
+    int seconds_;
+    std::mutex mutex_;
+    std::condition_variable returned_;
+    bool done_ = false;
+    std::thread watcher_; // last: it starts watching as soon as it is made
+};
+
+// Sets the time a file was last written to that many milliseconds ago (a link itself, not its target).
+void makeOlder(const QString& path, qint64 ms)
+{
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 when = qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000 - ms;
+    const struct timespec times[2] = {{when / 1000, (when % 1000) * 1000000}, {when / 1000, (when % 1000) * 1000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
+    file.write(bytes);
+}
+
+// The lock QSettings writes through, <file>.lock, is looked at like the file itself: anything there
+// that is not a regular file would block its open (a FIFO) or make it retry for ever (a folder, a
+// link). The store is then not opened at all, as for the file, and names the lock.
+TEST(LinuxSettingsStore, ALockThatIsNoRegularFileKeepsTheStoreClosed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.conf"));
+    const QString lock = path + QStringLiteral(".lock");
+    const QByteArray lockNative = QFile::encodeName(lock);
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    writeFile(elsewhere, QByteArray());
+    struct Row {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Row rows[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lockNative.constData(), 0600), 0); }},
+        {"a folder", [&] { ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("prefs.conf.lock"))); }},
+        {"a dangling link", [&] { ASSERT_EQ(::symlink("nowhere", lockNative.constData()), 0); }},
+        {"a link to a regular file", [&] { ASSERT_EQ(::symlink("elsewhere", lockNative.constData()), 0); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeFile(path, "[General]\nPrefs%20Ver=9\n");
+        row.make();
+        makeOlder(lock, 3600 * 1000);
+        const Trace fileBefore = Trace::of(path), lockBefore = Trace::of(lock);
+        {
+            platform::LinuxSettingsStore store(path, 300);
+            EXPECT_EQ(store.problem(), platform::SettingsStore::Problem::NotARegularFile);
+            EXPECT_EQ(store.problemLocation(), lock);
+            EXPECT_EQ(store.location(), path);
+            EXPECT_EQ(store.integerForKey(QStringLiteral("Prefs Ver")), 0); // the initial values
+            store.setInteger(QStringLiteral("Prefs Ver"), 9);
+            HangGuard guard(row.what, 10);
+            EXPECT_FALSE(store.synchronize());
+            EXPECT_EQ(store.lastSave().failure, platform::SettingsStore::SaveFailure::NotARegularFile);
+            store.removeDomain();
+        }
+        EXPECT_TRUE(Trace::of(path) == fileBefore);
+        EXPECT_TRUE(Trace::of(lock) == lockBefore);
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System).size(),
+            3);
+        if (QFileInfo(lock).isDir() && !QFileInfo(lock).isSymLink())
+            QDir(lock).removeRecursively();
+        else
+            ::unlink(lockNative.constData());
+    }
+}
+
+// A lock left behind is stale when nobody holds it locked and it is older than the grace; it is then
+// removed and the save goes through at once (QSettings would wait until it is 30 s old, and for ever
+// when it cannot open it to take it over). A younger one may be one being made: it is left until it
+// is past the grace. One that someone holds is waited for a bounded time, then the save gives up.
+TEST(LinuxSettingsStore, AStaleLockIsTakenAwayAndOneInUseWaitedForABoundedTime)
+{
+    using Failure = platform::SettingsStore::SaveFailure;
+    struct Row {
+        const char* what;
+        qint64 ageMs;
+        bool unreadable; // mode 000, with root's override dropped
+        bool held;       // flock()ed by someone else, as QLockFile holds it
+        bool written;
+        int minMs, maxMs; // how long the save takes
+    };
+    const int grace = platform::LinuxSettingsStore::kLockGraceMs;
+    const Row rows[] = {
+        {"empty, left by a crash an hour ago", 3600 * 1000, false, false, true, 0, 1000},
+        {"empty, left a moment ago", grace - 600, false, false, true, 400, grace},
+        {"held, an hour old", 3600 * 1000, false, true, false, 300, 2000},
+        // Root reads anything: these need its override dropped (the rest of the test is skipped otherwise).
+        {"unreadable, an hour old", 3600 * 1000, true, false, true, 0, 1000},
+        {"unreadable and held", 3600 * 1000, true, true, false, 300, 2000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.conf"));
+        const QString lock = path + QStringLiteral(".lock");
+        writeFile(path, "[General]\nLimitValueMB=300\n");
+        writeFile(lock, QByteArray());
+        const int holder = ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(holder, 0);
+        if (row.held) {
+            ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        }
+        if (row.unreadable) {
+            ASSERT_TRUE(QFile::setPermissions(lock, {}));
+        }
+        makeOlder(lock, row.ageMs);
+        const Trace lockBefore = Trace::of(lock);
+        {
+            std::optional<PermissionsObeyed> obeyed;
+            if (row.unreadable && !obeyed.emplace().active()) {
+                ::close(holder);
+                GTEST_SKIP() << "root's permission override cannot be dropped here";
+            }
+            // A lock in use is waited for briefly here, so that the test is quick.
+            platform::LinuxSettingsStore store(path, row.held ? 300 : platform::LinuxSettingsStore::kLockWaitMs);
+            ASSERT_EQ(store.problem(), platform::SettingsStore::Problem::None);
+            store.setInteger(QStringLiteral("LimitValueMB"), 500);
+            QElapsedTimer timer;
+            timer.start();
+            {
+                HangGuard guard(row.what, 10);
+                EXPECT_EQ(store.synchronize(), row.written);
+            }
+            EXPECT_GE(timer.elapsed(), row.minMs);
+            EXPECT_LE(timer.elapsed(), row.maxMs);
+            EXPECT_EQ(store.lastSave().failure, row.written ? Failure::None : Failure::LockInUse);
+            if (!row.written) {
+                EXPECT_EQ(store.lastSave().path, lock);
+            }
+        }
+        ::close(holder);
+        EXPECT_EQ(platform::LinuxSettingsStore(path).integerForKey(QStringLiteral("LimitValueMB")),
+                  row.written ? 500 : 300);
+        if (row.written) {
+            EXPECT_FALSE(QFileInfo::exists(lock));
+        } else {
+            EXPECT_TRUE(Trace::of(lock) == lockBefore); // never taken away while held
+        }
+    }
+}
+
+// A save that cannot be done leaves the file as it is and says why, also where permissions do not
+// stop root (a path through a regular file) and for what changed on disk during the run.
+TEST(LinuxSettingsStore, ASaveThatFailsSaysWhy)
+{
+    using Failure = platform::SettingsStore::SaveFailure;
+    const QByteArray stored = "[General]\nLimitValueMB=300\n";
+    struct Row {
+        const char* what;
+        const char* file;                                                       // inside the test's folder
+        std::function<void(const QString& folder, const QString& file)> before; // before the store is made
+        std::function<void(const QString& file)> during;                        // after it was read
+        bool obeyPermissions;
+        Failure failure;
+        bool atLock; // the failure names the lock rather than the file
+    };
+    const auto stock = [&](const QString&, const QString& file) { writeFile(file, stored); };
+    const Row rows[] = {
+        {"nothing in the way", "prefs.conf", stock, {}, false, Failure::None, false},
+        {"its folder's path runs through a regular file",
+         "plain/sub/prefs.conf",
+         [](const QString& folder, const QString&) { writeFile(folder + QStringLiteral("/plain"), "x"); },
+         {},
+         false,
+         Failure::NotAFolder,
+         false},
+        {"the file became a FIFO during the run", "prefs.conf", stock,
+         [](const QString& file) {
+             ASSERT_TRUE(QFile::remove(file));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+         },
+         false, Failure::NotARegularFile, false},
+        {"the file grew past 1 MB during the run", "prefs.conf", stock,
+         [](const QString& file) {
+             QFile out(file);
+             ASSERT_TRUE(out.open(QIODevice::Append));
+             out.write(QByteArray(platform::LinuxSettingsStore::kMaxFileBytes, ';'));
+         },
+         false, Failure::TooLarge, false},
+        {"the lock became a folder during the run", "prefs.conf", stock,
+         [](const QString& file) { ASSERT_TRUE(QDir().mkdir(file + QStringLiteral(".lock"))); }, false,
+         Failure::NotARegularFile, true},
+        // Root writes anywhere: these need its override dropped (the rest of the test is skipped otherwise).
+        {"a read-only folder",
+         "ro/prefs.conf",
+         [](const QString& folder, const QString&) {
+             ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("ro")));
+             ASSERT_TRUE(QFile::setPermissions(folder + QStringLiteral("/ro"), QFile::ReadOwner | QFile::ExeOwner));
+         },
+         {},
+         true,
+         Failure::NoPermission,
+         false},
+        {"a read-only file",
+         "prefs.conf",
+         [&](const QString&, const QString& file) {
+             writeFile(file, stored);
+             ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner));
+         },
+         {},
+         true,
+         Failure::NoPermission,
+         false},
+        {"an unreadable file",
+         "prefs.conf",
+         [&](const QString&, const QString& file) {
+             writeFile(file, stored);
+             ASSERT_TRUE(QFile::setPermissions(file, QFile::WriteOwner));
+         },
+         {},
+         true,
+         Failure::NoPermission,
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QLatin1String(row.file));
+        row.before(dir.path(), file);
+        // Seen with root's override, as after the save.
+        std::optional<Trace> fileBefore = Trace::of(file), lockBefore = Trace::of(file + QStringLiteral(".lock"));
+        {
+            std::optional<PermissionsObeyed> obeyed;
+            if (row.obeyPermissions && !obeyed.emplace().active())
+                GTEST_SKIP() << "root's permission override cannot be dropped here";
+            platform::LinuxSettingsStore store(file, 300);
+            ASSERT_EQ(store.problem(), platform::SettingsStore::Problem::None);
+            if (row.during) {
+                row.during(file);
+                fileBefore = Trace::of(file);
+                lockBefore = Trace::of(file + QStringLiteral(".lock"));
+            }
+            store.setInteger(QStringLiteral("LimitValueMB"), 500);
+            {
+                HangGuard guard(row.what, 10);
+                EXPECT_EQ(store.synchronize(), row.failure == Failure::None);
+            }
+            EXPECT_EQ(store.lastSave().failure, row.failure);
+            if (row.failure != Failure::None) {
+                EXPECT_EQ(store.lastSave().path, row.atLock ? file + QStringLiteral(".lock") : file);
+            }
+        }
+        if (row.failure == Failure::None) {
+            EXPECT_EQ(platform::LinuxSettingsStore(file).integerForKey(QStringLiteral("LimitValueMB")), 500);
+            continue;
+        }
+        // Left as it was, and nothing made beside it.
+        EXPECT_TRUE(Trace::of(file) == *fileBefore);
+        EXPECT_TRUE(Trace::of(file + QStringLiteral(".lock")) == *lockBefore);
+        const QStringList beside =
+            QDir(QFileInfo(file).absolutePath())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& name : beside)
+            EXPECT_TRUE(name == QStringLiteral("prefs.conf") || name == QStringLiteral("prefs.conf.lock"))
+                << qPrintable(name);
+        QFile::setPermissions(QFileInfo(file).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 }
 

@@ -162,6 +162,47 @@ TEST(AppStartUp, PreferencesAreResetOnlyByAltCtrlOrTheSwitch)
     }
 }
 
+// Preferences that cannot be saved are said so once, at quit, naming the file and the reason; a
+// store refused at start (which that alert already told) is not written and not told again.
+TEST(AppQuit, PreferencesThatCannotBeSavedAreToldOnceAtQuit)
+{
+    using Problem = platform::SettingsStore::Problem;
+    struct Row {
+        const char* what;
+        Problem refused;
+        bool saves;
+        int alertsAtStart, alertsAtQuit, writes;
+    };
+    const Row rows[] = {
+        {"saved", Problem::None, true, 0, 0, 1},
+        {"not saved", Problem::None, false, 0, 1, 1},
+        {"refused at start", Problem::NotARegularFile, false, 1, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TestWorld world;
+        world.fakes.settings.refused = row.refused;
+        world.fakes.settings.synchronizeResult = row.saves;
+        world.fakes.settings.failedSave = {platform::SettingsStore::SaveFailure::NotAFolder, QString(), QString()};
+        App app;
+        startUp(app);
+        EXPECT_EQ(world.fakes.alerts.alerts.size(), row.alertsAtStart);
+        app.Event_Close();
+        app.Event_Close();
+        EXPECT_EQ(world.fakes.settings.synchronizeCount, row.writes);
+        ASSERT_EQ(world.fakes.alerts.alerts.size(), row.alertsAtStart + row.alertsAtQuit);
+        if (row.alertsAtQuit == 0)
+            continue;
+        const platform::AlertRequest& alert = world.fakes.alerts.alerts.last();
+        EXPECT_EQ(alert.icon, platform::AlertIcon::Caution);
+        EXPECT_EQ(alert.message,
+                  QStringLiteral("The preferences could not be saved to \u201c/config/app.vornai.VornAi.conf\u201d."));
+        EXPECT_EQ(alert.explanation,
+                  QStringLiteral("A part of its path is not a folder.\rPreferences changed in this run are lost."));
+        EXPECT_EQ(alert.buttons, QStringList{QStringLiteral("OK")});
+    }
+}
+
 TEST(AppStartUp, OneWarningPerInstalledDefectVersionInCatalogueOrder)
 {
     for (const char* language : {"en", "ja"}) {

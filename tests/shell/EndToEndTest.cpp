@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -651,17 +653,21 @@ TEST(EndToEnd, DocumentNamesThatLookLikeToolkitOptionsReachTheirVersion)
     EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")).value(1), QStringList{documents.last()});
 }
 
+// The preferences file, or the lock that QSettings writes through beside it, that is no sane file:
+// said at start, the initial values used, nothing written at quit (which must not hang on it) and
+// nothing said again.
 TEST(EndToEnd, APreferencesPathThatIsNoSaneFileIsToldAndLeftAlone)
 {
     struct Row {
         const char* what;
+        const char* suffix; // "" for the file itself, ".lock" for its lock
         const char* message;
         std::function<void(const QString& path)> make;
     };
+    const auto fifo = [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); };
     const Row rows[] = {
-        {"a FIFO, which would block whoever opens it", "is not a regular file.",
-         [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
-        {"a file of more than 1 MB", "is larger than 1 MB.",
+        {"a FIFO, which would block whoever opens it", "", "is not a regular file.", fifo},
+        {"a file of more than 1 MB", "", "is larger than 1 MB.",
          [](const QString& path) {
              QFile file(path);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -669,21 +675,33 @@ TEST(EndToEnd, APreferencesPathThatIsNoSaneFileIsToldAndLeftAlone)
              file.write("[General]\nPrefs%20Ver=9\nConditionsForOpeningAiFile=2\n");
              file.write(QByteArray(1024 * 1024, ';'));
          }},
+        {"a FIFO as its lock, which would block the quit", ".lock", "is not a regular file.", fifo},
+        {"a folder as its lock, which would make the quit retry for ever", ".lock", "is not a regular file.",
+         [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); }},
+    };
+    const auto trace = [](const QString& path) {
+        struct stat status = {};
+        QByteArray seen = "missing";
+        if (::lstat(QFile::encodeName(path).constData(), &status) == 0) {
+            seen = QByteArray::number(status.st_mode) + ' ' + QByteArray::number(quint64(status.st_ino)) + ' '
+                   + QByteArray::number(qint64(status.st_size)) + ' '
+                   + QByteArray::number(qint64(status.st_mtim.tv_sec)) + '.'
+                   + QByteArray::number(qint64(status.st_mtim.tv_nsec));
+            QFile file(path);
+            if (S_ISREG(status.st_mode) && file.open(QIODevice::ReadOnly))
+                seen += ' ' + file.readAll();
+        }
+        return seen;
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Machine machine;
         machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
         const QString doc = machine.document(QStringLiteral("a24.ai"), QStringLiteral("24.0.0"));
-        const QString path = machine.settingsFile();
+        const QString file = machine.settingsFile();
+        const QString path = file + QLatin1String(row.suffix);
         row.make(path);
-        QFileInfo before(path);
-        QByteArray bytesBefore;
-        if (before.isFile()) {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            bytesBefore = file.readAll();
-        }
+        const QByteArray fileBefore = trace(file), pathBefore = trace(path);
 
         Vornai vornai(machine, {doc});
         const QJsonObject alert = vornai.waitForWindow(QStringLiteral("QMessageBox"));
@@ -699,19 +717,77 @@ TEST(EndToEnd, APreferencesPathThatIsNoSaneFileIsToldAndLeftAlone)
         ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
         EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{doc}});
 
-        // Left as it was at quit.
-        const QFileInfo after(path);
-        EXPECT_EQ(after.isFile(), before.isFile());
-        EXPECT_EQ(after.size(), before.size());
-        if (after.isFile()) {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_TRUE(file.readAll() == bytesBefore);
-        } else {
-            struct stat status = {};
-            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
-            EXPECT_TRUE(S_ISFIFO(status.st_mode));
+        // Left as they were at quit.
+        EXPECT_EQ(trace(file), fileBefore);
+        EXPECT_EQ(trace(path), pathBefore);
+    }
+}
+
+// An empty lock left a moment ago by a start that crashed: QSettings would hold the quit until it
+// is 30 s old. Nobody holds it, so it is stale once past a short grace (here 0.5 s away), and the
+// quit saves.
+TEST(EndToEnd, AnEmptyLockLeftByACrashHoldsTheQuitOnlyBriefly)
+{
+    Machine machine;
+    const QString lock = machine.settingsFile() + QStringLiteral(".lock");
+    {
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 madeMs = qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000 - 1500;
+    const struct timespec made = {time_t(madeMs / 1000), long(madeMs % 1000) * 1000000};
+    const struct timespec times[2] = {made, made};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(lock).constData(), times, 0), 0);
+    QElapsedTimer timer;
+    timer.start();
+    Vornai vornai(machine, {machine.dir("docs") + QStringLiteral("/missing.ai")}); // nothing to do: quits
+    ASSERT_TRUE(vornai.finishes()) << qPrintable(vornai.errors());
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_TRUE(vornai.windowClasses().isEmpty());
+    EXPECT_TRUE(QFile::exists(machine.settingsFile()));
+    EXPECT_FALSE(QFile::exists(lock));
+}
+
+// Preferences that cannot be saved (here a configuration folder whose path runs through a regular
+// file, which stops root too) are said so once, at quit, in the user's language; the quit then ends.
+TEST(EndToEnd, PreferencesThatCannotBeSavedAreToldAtQuit)
+{
+    const struct {
+        const char* language;
+        const char* message;
+        const char* explanation;
+    } rows[] = {
+        {"en_US.UTF-8", "The preferences could not be saved to \u201c%1\u201d.",
+         "A part of its path is not a folder.\nPreferences changed in this run are lost."},
+        {"ja_JP.UTF-8", "環境設定を「%1」に保存できませんでした。",
+         "パスの途中にフォルダでない項目があります。\n今回変更した環境設定は失われます。"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language);
+        Machine machine;
+        const QString config = machine.dir("config");
+        ASSERT_TRUE(QDir(config).removeRecursively());
+        {
+            QFile plain(config);
+            ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+            plain.write("not a folder");
         }
+        Vornai vornai(machine, {}, QLatin1String(row.language));
+        ASSERT_FALSE(vornai.waitForWindow(QStringLiteral("IdleWindow")).isEmpty()) << qPrintable(vornai.errors());
+        vornai.send("trigger FileQuit");
+        const QJsonObject alert = vornai.waitForWindow(QStringLiteral("QMessageBox"));
+        ASSERT_FALSE(alert.isEmpty()) << qPrintable(vornai.errors());
+        EXPECT_EQ(alert.value(QStringLiteral("text")).toString(),
+                  QString::fromUtf8(row.message).arg(machine.settingsFile()));
+        EXPECT_EQ(alert.value(QStringLiteral("informativeText")).toString(), QString::fromUtf8(row.explanation));
+        vornai.send("click OK");
+        ASSERT_TRUE(vornai.finishes()) << qPrintable(vornai.errors());
+        EXPECT_EQ(vornai.windowClasses().count(QStringLiteral("QMessageBox")), 1);
+        QFile plain(config);
+        ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+        EXPECT_EQ(plain.readAll(), QByteArray("not a folder"));
     }
 }
 

@@ -86,6 +86,50 @@ TEST(ShellTexts, AlertsAndLabelsInBothLanguages)
         EXPECT_EQ(row.alert.message, QString::fromUtf8(row.message)) << row.what;
         EXPECT_EQ(row.alert.explanation, QString::fromUtf8(row.explanation)) << row.what;
     }
+
+    // The preferences that could not be saved: the file, then the reason, which names the lock when
+    // the lock is at fault.
+    using Failure = platform::SettingsStore::SaveFailure;
+    const QString file = QStringLiteral("/c %1/x.conf"), lock = file + QStringLiteral(".lock");
+    const struct {
+        const char* what;
+        platform::SettingsStore::SaveResult result;
+        const char* language;
+        const char* message;
+        const char* explanation;
+    } notSaved[] = {
+        {"a path through a file",
+         {Failure::NotAFolder, file, {}},
+         "en",
+         "The preferences could not be saved to “/c %1/x.conf”.",
+         "A part of its path is not a folder.\rPreferences changed in this run are lost."},
+        {"a lock in use, ja",
+         {Failure::LockInUse, lock, {}},
+         "ja",
+         "環境設定を「/c %1/x.conf」に保存できませんでした。",
+         "ロックファイル「/c %1/x.conf.lock」がほかのプログラムに使用されています。\r"
+         "今回変更した環境設定は失われます。"},
+        {"a lock that is no file",
+         {Failure::NotARegularFile, lock, {}},
+         "en",
+         "The preferences could not be saved to “/c %1/x.conf”.",
+         "The preferences file “/c %1/x.conf.lock” is not a regular file.\rPreferences changed in this run are lost."},
+        {"the system's reason, ja",
+         {Failure::Other, file, QStringLiteral("I/O %1 error")},
+         "ja",
+         "環境設定を「/c %1/x.conf」に保存できませんでした。",
+         "システムからの報告：I/O %1 error\r今回変更した環境設定は失われます。"},
+        {"no reason given",
+         {Failure::Other, file, {}},
+         "en",
+         "The preferences could not be saved to “/c %1/x.conf”.",
+         "The reason is not known.\rPreferences changed in this run are lost."},
+    };
+    for (const auto& row : notSaved) {
+        const ShellTexts::Alert alert = ShellTexts::preferencesNotSaved(file, row.result, QLatin1String(row.language));
+        EXPECT_EQ(alert.message, QString::fromUtf8(row.message)) << row.what;
+        EXPECT_EQ(alert.explanation, QString::fromUtf8(row.explanation)) << row.what;
+    }
     EXPECT_EQ(ShellTexts::aboutVersionLine("1.0 %2", 7, en), QStringLiteral("Version 1.0 %2 (7)"));
     EXPECT_EQ(ShellTexts::aboutVersionLine("1.2.0", 42, ja), QString::fromUtf8("バージョン 1.2.0 (42)"));
 }
