@@ -11,6 +11,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 const QColor kRed(178, 0, 2);
@@ -116,6 +118,63 @@ TEST(Bubble, AppearsOnlyOnceItsWindowIsOnScreenAndAtOnceWhenTheWindowIsUp)
     window->runAttachedWindow();
     ASSERT_NE(window->attachedWindow(), nullptr);
     EXPECT_TRUE(window->attachedWindow()->isVisible());
+}
+
+// The bubble's frame in global coordinates and the pixel its arrow's tip is in.
+struct Placed {
+    QRect frame;
+    QPoint arrowTip;
+};
+
+Placed placed(const NotificationBubble* bubble)
+{
+    return {bubble->geometry(), bubble->pos() + QPoint(int(std::floor(bubble->arrowCentre())), bubble->height())};
+}
+
+TEST(Bubble, StaysWithinTheUsableAreaOfItsScreenPointingAtTheIcon)
+{
+    TestWorld env;
+    // Two screens side by side, each with a panel at its top.
+    env.fakes.screens.list = {{QRect(0, 0, 1280, 800), QRect(0, 30, 1280, 770)},
+                              {QRect(1280, 0, 1024, 768), QRect(1280, 24, 1024, 744)}};
+    auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0"), QString(), 3));
+    NotificationBubble* bubble = window->attachedWindow();
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bubble->isVisible(); }, 2000));
+    const int corner = NotificationBubble::kCornerRadius + NotificationBubble::kArrowBase / 2;
+
+    struct Case {
+        const char* what;
+        QPoint windowAt;  // where the window's contents go
+        QRect area;       // the usable area the bubble must keep within
+        bool arrowOnIcon; // whether the arrow can still stand above the icon's centre
+    };
+    const Case cases[] = {
+        {"free on the first screen", {400, 300}, QRect(0, 30, 1280, 770), true},
+        {"at the top, as a maximized window", {0, 30}, QRect(0, 30, 1280, 770), true},
+        {"half off the left edge", {-60, 200}, QRect(0, 30, 1280, 770), false},
+        {"icon just inside the left edge", {-20, 200}, QRect(0, 30, 1280, 770), true},
+        {"at the top of the second screen", {1700, 24}, QRect(1280, 24, 1024, 744), true},
+        {"icon near the second screen's right edge", {2200, 300}, QRect(1280, 24, 1024, 744), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->move(c.windowAt);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->pos() == c.windowAt; }, 2000));
+        QApplication::processEvents();
+        const Placed now = placed(bubble);
+        EXPECT_TRUE(c.area.contains(now.frame)) << "within the usable area";
+        const QPoint tip = bubble->tipGlobal();
+        EXPECT_EQ(tip, window->mapToGlobal(QPoint(40, 12)));
+        if (c.arrowOnIcon)
+            EXPECT_EQ(now.arrowTip.x(), tip.x()) << "the arrow stands above the icon's centre";
+        else
+            EXPECT_EQ(now.arrowTip.x(), now.frame.left() + corner) << "as near the icon as the body allows";
+        if (tip.y() >= c.area.top() + bubble->height())
+            EXPECT_EQ(now.arrowTip.y(), tip.y()) << "above the icon where there is room";
+        else
+            EXPECT_EQ(now.frame.top(), c.area.top()) << "pushed down over the icon only as far as needed";
+    }
 }
 
 TEST(Bubble, NoBubbleForModeZeroAndAnExistingOneStays)
