@@ -177,6 +177,42 @@ TEST(Bubble, StaysWithinTheUsableAreaOfItsScreenPointingAtTheIcon)
     }
 }
 
+TEST(Bubble, HiddenWhileItsWindowIsMinimizedAndBackWithItWithoutBeingIconic)
+{
+    TestWorld env;
+    auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0"), QString(), 4));
+    NotificationBubble* bubble = window->attachedWindow();
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bubble->isVisible(); }, 2000));
+    const QString text = bubble->text();
+
+    window->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); }, 2000));
+    QApplication::processEvents();
+    EXPECT_FALSE(bubble->isVisible()) << "hidden with its window";
+    // A window manager iconifies a tool window with the window it belongs to.
+    bubble->setWindowState(bubble->windowState() | Qt::WindowMinimized);
+
+    window->showNormal();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window->attachedWindow() && window->attachedWindow()->isVisible(); }, 2000));
+    NotificationBubble* back = window->attachedWindow();
+    EXPECT_FALSE(back->windowState() & Qt::WindowMinimized)
+        << "a bubble mapped iconic would take its window down with it again";
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_EQ(back->text(), text);
+    EXPECT_EQ(back->tipGlobal(), window->mapToGlobal(QPoint(40, 12)));
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        shown += (w->objectName() == QLatin1String("InfoBubble") && w->isVisible()) ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+
+    // Escape still cancels the window.
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->attachedWindow(), nullptr);
+}
+
 TEST(Bubble, NoBubbleForModeZeroAndAnExistingOneStays)
 {
     TestWorld env;

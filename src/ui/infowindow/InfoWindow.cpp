@@ -910,6 +910,15 @@ void InfoWindow::showBubbleWhenExposed()
     const QWindow* handle = windowHandle();
     if (!m || !isVisible() || !handle || !handle->isExposed())
         return;
+    if (m->windowState() & Qt::WindowMinimized) {
+        // The window manager iconified the bubble with its window. Mapped again in that state it
+        // would be iconic and take the window down with it: a new bubble takes its place.
+        NotificationBubble* iconified = m;
+        m = new NotificationBubble(this, iconified->text(), iconified->colour(), iconified->contentWidth(),
+                                   iconified->anchor());
+        iconified->hide();
+        iconified->deleteLater();
+    }
     m->place();
     if (!m->isVisible())
         m->show();
