@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -174,7 +175,43 @@ TEST(Bubble, StaysWithinTheUsableAreaOfItsScreenPointingAtTheIcon)
             EXPECT_EQ(now.arrowTip.y(), tip.y()) << "above the icon where there is room";
         else
             EXPECT_EQ(now.frame.top(), c.area.top()) << "pushed down over the icon only as far as needed";
+        // What the window system shows before the first paint is the bubble as it looks now.
+        ASSERT_FALSE(env.fakes.backdrops.calls.isEmpty());
+        EXPECT_EQ(env.fakes.backdrops.calls.last().picture, bubble->picture());
     }
+}
+
+TEST(Bubble, IsPaintedForTheWindowSystemBeforeItIsMapped)
+{
+    TestWorld env;
+    auto window = env.open(env.illustratorDocument(QStringLiteral("22.0.0"), QString(), 0), true, false);
+    NotificationBubble* bubble = window->attachedWindow();
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_TRUE(env.fakes.backdrops.calls.isEmpty()) << "nothing before it is shown";
+
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bubble->isVisible(); }, 2000));
+    ASSERT_EQ(env.fakes.backdrops.calls.size(), 1);
+    const fakes::FakeWindowBackdrop::Call& call = env.fakes.backdrops.calls.first();
+    EXPECT_EQ(call.window, bubble);
+    EXPECT_FALSE(call.windowWasShown) << "handed over before the window system shows the bubble";
+    const QImage& picture = call.picture;
+    ASSERT_EQ(picture.size(), bubble->size() * bubble->devicePixelRatio());
+    // The red body with white text, transparent corners.
+    const qreal ratio = picture.devicePixelRatio();
+    EXPECT_EQ(picture.pixelColor(QPointF(6, 6).toPoint() * ratio), QColor(178, 0, 2));
+    EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0);
+    int white = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            white += picture.pixelColor(x, y) == QColor(Qt::white) ? 1 : 0;
+    EXPECT_GT(white, 50) << "the text is in it";
+    // As it paints itself.
+    QImage painted(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    painted.setDevicePixelRatio(ratio);
+    painted.fill(Qt::transparent);
+    bubble->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(painted, picture);
 }
 
 TEST(Bubble, HiddenWhileItsWindowIsMinimizedAndBackWithItWithoutBeingIconic)

@@ -309,6 +309,7 @@ TEST(LinuxServices, FillsItsOwnSlotsAndLeavesTheOthers)
     EXPECT_EQ(set.processes, &own.processes);
     EXPECT_EQ(set.app, &own.app);
     EXPECT_EQ(set.screens, &own.screens);
+    EXPECT_EQ(set.backdrops, &own.backdrops);
     EXPECT_EQ(set.icons, otherIcons);
     EXPECT_EQ(set.launcher, nullptr);
     EXPECT_EQ(own.settings.filePath(), dir.filePath("prefs.conf"));

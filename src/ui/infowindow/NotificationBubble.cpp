@@ -1,11 +1,14 @@
 #include "ui/infowindow/NotificationBubble.h"
 
+#include "platform/Services.h"
+#include "platform/WindowBackdrop.h"
 #include "ui/widgets/WidgetHelpers.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QShowEvent>
 
 NotificationBubble::NotificationBubble(QWidget* window, const QString& text, const QColor& colour, int textWidth,
                                        const QPoint& anchor)
@@ -40,6 +43,8 @@ void NotificationBubble::setArrowCentre(qreal centre)
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         setMask(QRegion(shape().toFillPolygon().toPolygon()));
     update();
+    if (isVisible())
+        handPictureToWindowSystem();
 }
 
 QFont NotificationBubble::textFont()
@@ -86,6 +91,32 @@ void NotificationBubble::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     paint(p);
+}
+
+QImage NotificationBubble::picture() const
+{
+    const qreal ratio = devicePixelRatioF();
+    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    paint(p);
+    return image;
+}
+
+void NotificationBubble::showEvent(QShowEvent* event)
+{
+    // Sent before the window is mapped: without a picture of its own there, the window system
+    // would show the bubble black until its first paint arrives.
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        handPictureToWindowSystem();
+}
+
+void NotificationBubble::handPictureToWindowSystem()
+{
+    if (platform::WindowBackdrop* backdrops = platform::services().backdrops)
+        backdrops->setBackdrop(this, picture());
 }
 
 void NotificationBubble::paint(QPainter& p) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
 #include <QPoint>
 #include <QString>
@@ -42,12 +43,18 @@ public:
     // The bold system font of the bubble's text.
     static QFont textFont();
 
+    // The bubble as it paints itself, in device pixels; the window system shows it wherever the
+    // bubble has not painted yet, from the first frame on screen.
+    QImage picture() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QPainterPath shape() const;
     void paint(QPainter& painter) const;
+    void handPictureToWindowSystem();
     void setArrowCentre(qreal centre);
 
     QWidget* window_;
