@@ -7,7 +7,7 @@ PACKAGES=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev qt6-l10n-tools qt6-tools-dev qt6-image-formats-plugins
-  libexempi-dev libplist-dev libpcre2-dev
+  libexempi-dev libplist-dev libpcre2-dev libxcb1-dev
   fonts-dejavu-core fonts-noto-cjk
   qt6-translations-l10n
 )

@@ -15,6 +15,7 @@ class BundleQuitter;
 class IconLoader;
 class DocumentSource;
 class SavePanel;
+class WindowBackdrop;
 
 // The operating-system services, chosen once in main() and replaced by fakes in tests.
 // Nothing here is owned: whoever installs a service keeps it alive while it is installed.
@@ -34,6 +35,7 @@ struct Services {
     // its end, so the source must outlive every analysis that was started with it.
     DocumentSource* documents = nullptr;
     SavePanel* savePanel = nullptr;
+    WindowBackdrop* backdrops = nullptr;
 };
 
 Services& services();

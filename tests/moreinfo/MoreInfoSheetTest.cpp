@@ -7,8 +7,10 @@
 #include "ui/moreinfo/SmallCheckBox.h"
 
 #include <QFrame>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QSlider>
 #include <QTimer>
@@ -341,6 +343,57 @@ TEST_F(MoreInfoSheetTest, ClosingAnyOtherWayStoresTheWidthAndBringsTheBubbleBack
     EXPECT_EQ(forPlefs::pMoreInfoSheetWidth, 550);
     EXPECT_EQ(r->InfoWindowMode, 3) << "no decision without the Close button";
     EXPECT_NE(window->attachedWindow(), nullptr) << "the window's bubble is shown again";
+}
+
+// Each bubble shown while it watches, with whether the sheet was on screen at that moment; and, as
+// the sheet goes, the window manager hands the focus to none of our windows.
+class SheetLeaving : public QObject {
+public:
+    explicit SheetLeaving(MoreInfoSheet* sheet) : sheet_(sheet) { qApp->installEventFilter(this); }
+    ~SheetLeaving() override { qApp->removeEventFilter(this); }
+
+    QList<bool> bubbleShownOverSheet;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("InfoBubble"))
+            bubbleShownOverSheet.append(sheet_ && sheet_->isVisible());
+        if (event->type() == QEvent::Hide && watched == sheet_)
+            QApplication::setActiveWindow(nullptr);
+        return false;
+    }
+
+private:
+    QPointer<MoreInfoSheet> sheet_;
+};
+
+TEST_F(MoreInfoSheetTest, AfterTheSheetTheWindowHoldsTheFocusAndItsBubbleCameOnlyAfterTheSheet)
+{
+    for (const bool byCloseButton : {true, false}) {
+        SCOPED_TRACE(byCloseButton ? "Close button" : "closed otherwise");
+        showWindow(illustratorRecord(QStringLiteral("22.0.0")));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        MoreInfoSheet* sheet = openSheet();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_EQ(window->attachedWindow(), nullptr);
+        {
+            SheetLeaving leaving(sheet);
+            if (byCloseButton)
+                QTest::mouseClick(button(sheet, "PushButton1"), Qt::LeftButton);
+            else
+                sheet->close();
+            ASSERT_EQ(currentSheet(), nullptr);
+            // A window mapped over the sheet may get the focus when the sheet goes.
+            EXPECT_EQ(leaving.bubbleShownOverSheet, QList<bool>{false}) << "one bubble, shown after the sheet";
+        }
+        ASSERT_NE(window->attachedWindow(), nullptr);
+        EXPECT_TRUE(window->attachedWindow()->isVisible());
+        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window.get(); }, 1000))
+            << "the info window takes the focus back";
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible()) << "Escape cancels the window";
+    }
 }
 
 } // namespace

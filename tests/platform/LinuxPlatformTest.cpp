@@ -3,6 +3,7 @@
 #include "support/PermissionsObeyed.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -215,6 +217,76 @@ TEST(QtAppControl, BringsTheShownWindowToTheFront)
     EXPECT_TRUE(window.isVisible());
 }
 
+// No window of ours active, as when the window manager gave the focus to none of them: a window
+// that was active goes away.
+bool deactivateAll()
+{
+    auto* holder = new QWidget;
+    holder->show();
+    holder->activateWindow();
+    const bool held = QTest::qWaitFor([&] { return QApplication::activeWindow() == holder; }, 1000);
+    delete holder;
+    QApplication::processEvents();
+    return held && !QApplication::activeWindow();
+}
+
+// The toolkit's warnings about activating a window while it lives (the headless platform also
+// warns that it cannot raise one).
+class WarningLog {
+public:
+    WarningLog() { previous_ = qInstallMessageHandler(&WarningLog::handle); }
+    ~WarningLog() { qInstallMessageHandler(previous_); }
+    static inline QStringList lines;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg && text.contains(QLatin1String("requestActivate")))
+            lines.append(text);
+    }
+    QtMessageHandler previous_;
+};
+
+TEST(QtAppControl, WithNoWindowActiveBringsTheModalOneAndNeverOneThatTakesNoFocus)
+{
+    platform::QtAppControl control;
+    const Qt::WindowFlags bubbleFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+    // Several rounds with new windows: the toolkit lists its windows in no fixed order.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QWidget bubble(nullptr, bubbleFlags);
+        bubble.setAttribute(Qt::WA_ShowWithoutActivating);
+        QWidget first, second, third;
+        for (QWidget* w : {&bubble, &first, &second, &third})
+            w->show();
+        QDialog modal;
+        modal.setModal(true);
+        modal.show();
+        ASSERT_TRUE(deactivateAll());
+        WarningLog::lines.clear();
+        {
+            WarningLog log;
+            control.bringToFront();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &modal; }, 1000))
+                << "the modal window the user has to answer";
+        }
+        EXPECT_TRUE(WarningLog::lines.isEmpty()) << WarningLog::lines.join(u'\n').toStdString();
+    }
+    // Only a window that takes no focus is shown: it is left alone, without a warning.
+    QWidget bubble(nullptr, bubbleFlags);
+    bubble.setAttribute(Qt::WA_ShowWithoutActivating);
+    bubble.show();
+    ASSERT_TRUE(deactivateAll());
+    WarningLog::lines.clear();
+    {
+        WarningLog log;
+        control.bringToFront();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(WarningLog::lines.isEmpty()) << WarningLog::lines.join(u'\n').toStdString();
+    EXPECT_EQ(QApplication::activeWindow(), nullptr);
+}
+
 TEST(QtScreens, ThePrimaryScreenIsFirst)
 {
     platform::QtScreens screens;
@@ -249,6 +321,7 @@ TEST(LinuxServices, FillsItsOwnSlotsAndLeavesTheOthers)
     EXPECT_EQ(set.processes, &own.processes);
     EXPECT_EQ(set.app, &own.app);
     EXPECT_EQ(set.screens, &own.screens);
+    EXPECT_EQ(set.backdrops, &own.backdrops);
     EXPECT_EQ(set.icons, otherIcons);
     EXPECT_EQ(set.launcher, nullptr);
     EXPECT_EQ(own.settings.filePath(), dir.filePath("prefs.conf"));

@@ -2,6 +2,9 @@
 
 #include "platform/linux/LinuxSettingsStore.h"
 
+#include <QWidget>
+#include <QWindow>
+
 #include <stdexcept>
 
 namespace fakes {
@@ -106,6 +109,12 @@ int FakeScreens::screenOf(const QWidget* window)
     return windowScreens.value(window, defaultScreen);
 }
 
+void FakeWindowBackdrop::setBackdrop(QWidget* window, const QImage& picture)
+{
+    const QWindow* handle = window ? window->windowHandle() : nullptr;
+    calls.append({window, picture, handle && handle->isVisible()});
+}
+
 ScopedFakes::ScopedFakes() : installed_(std::make_unique<platform::ScopedServices>(services()))
 {
 }
@@ -121,6 +130,7 @@ platform::Services ScopedFakes::services() const
     set.processes = const_cast<FakeProcessRunner*>(&processes);
     set.app = const_cast<FakeAppControl*>(&app);
     set.screens = const_cast<FakeScreens*>(&screens);
+    set.backdrops = const_cast<FakeWindowBackdrop*>(&backdrops);
     return set;
 }
 

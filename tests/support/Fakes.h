@@ -7,8 +7,10 @@
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
+#include "platform/WindowBackdrop.h"
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -119,6 +121,19 @@ public:
     int defaultScreen = 0;
 };
 
+// Records every picture handed over, with whether its window was already on screen (mapped) then.
+class FakeWindowBackdrop : public platform::WindowBackdrop {
+public:
+    struct Call {
+        const QWidget* window = nullptr;
+        QImage picture;
+        bool windowWasShown = false;
+    };
+    void setBackdrop(QWidget* window, const QImage& picture) override;
+
+    QList<Call> calls;
+};
+
 // A full set of fakes, installed for the lifetime of the object (the previous set comes back after).
 class ScopedFakes {
 public:
@@ -133,6 +148,7 @@ public:
     FakeProcessRunner processes;
     FakeAppControl app;
     FakeScreens screens;
+    FakeWindowBackdrop backdrops;
 
     // The set as installed, for tests that add more services of their own (then reinstall with
     // platform::ScopedServices).

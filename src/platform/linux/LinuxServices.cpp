@@ -10,6 +10,7 @@ void LinuxServices::install(Services& target)
     target.processes = &processes;
     target.app = &app;
     target.screens = &screens;
+    target.backdrops = &backdrops;
 }
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/linux/QProcessRunner.h"
 #include "platform/linux/QtAppControl.h"
 #include "platform/linux/QtScreens.h"
+#include "platform/linux/X11WindowBackdrop.h"
 
 namespace platform {
 
@@ -26,7 +27,8 @@ public:
     LinuxServices(const LinuxServices&) = delete;
     LinuxServices& operator=(const LinuxServices&) = delete;
 
-    // Fills settings, alerts, keys, processes, app and screens; leaves every other slot as it is.
+    // Fills settings, alerts, keys, processes, app, screens and backdrops; leaves every other slot as
+    // it is.
     void install(Services& target);
 
     LinuxSettingsStore settings;
@@ -35,6 +37,7 @@ public:
     QProcessRunner processes;
     QtAppControl app;
     QtScreens screens;
+    X11WindowBackdrop backdrops;
 };
 
 } // namespace platform

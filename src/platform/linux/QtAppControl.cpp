@@ -21,9 +21,17 @@ void QtAppControl::requestQuit(int exitCode)
 void QtAppControl::bringToFront()
 {
     QWidget* window = QApplication::activeWindow();
+    // With none active, the modal window the user has to answer; else any shown window that can
+    // take the keyboard focus (a bubble or a tool window that takes none cannot be activated).
+    if (!window) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible())
+            window = modal;
+    }
     if (!window) {
         for (QWidget* candidate : QApplication::topLevelWidgets()) {
-            if (candidate->isVisible() && candidate->isWindow()) {
+            if (candidate->isVisible() && candidate->isWindow()
+                && !candidate->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
                 window = candidate;
                 break;
             }

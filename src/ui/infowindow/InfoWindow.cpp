@@ -910,6 +910,19 @@ void InfoWindow::showBubbleWhenExposed()
     const QWindow* handle = windowHandle();
     if (!m || !isVisible() || !handle || !handle->isExposed())
         return;
+    // Not under a sheet or an alert of the window: when that one closes, the window manager may
+    // hand the keyboard focus to a window mapped meanwhile. runAttachedWindow shows it after them.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this)
+        return;
+    if (m->windowState() & Qt::WindowMinimized) {
+        // The window manager iconified the bubble with its window. Mapped again in that state it
+        // would be iconic and take the window down with it: a new bubble takes its place.
+        NotificationBubble* iconified = m;
+        m = new NotificationBubble(this, iconified->text(), iconified->colour(), iconified->contentWidth(),
+                                   iconified->anchor());
+        iconified->hide();
+        iconified->deleteLater();
+    }
     m->place();
     if (!m->isVisible())
         m->show();

@@ -1,11 +1,14 @@
 #include "ui/infowindow/NotificationBubble.h"
 
+#include "platform/Services.h"
+#include "platform/WindowBackdrop.h"
 #include "ui/widgets/WidgetHelpers.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QShowEvent>
 
 NotificationBubble::NotificationBubble(QWidget* window, const QString& text, const QColor& colour, int textWidth,
                                        const QPoint& anchor)
@@ -23,11 +26,25 @@ NotificationBubble::NotificationBubble(QWidget* window, const QString& text, con
     setFocusPolicy(Qt::NoFocus);
     setWindowOpacity(0.9);
     setFixedSize(contentWidth_ + 2 * kMargin, kViewHeight + 2 * kMargin + kArrowHeight);
+    setArrowCentre(width() / 2.0);
+    place();
+}
+
+void NotificationBubble::setArrowCentre(qreal centre)
+{
+    // The arrow stays on the straight part of the bottom edge.
+    const qreal lowest = kCornerRadius + kArrowBase / 2.0;
+    centre = qBound(lowest, centre, qMax(lowest, width() - lowest));
+    if (centre == arrowCentre_)
+        return;
+    arrowCentre_ = centre;
     // Without a compositor the translucent corners would show black: the mask keeps them out.
     // Headless platforms have no window masks.
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         setMask(QRegion(shape().toFillPolygon().toPolygon()));
-    place();
+    update();
+    if (isVisible())
+        handPictureToWindowSystem();
 }
 
 QFont NotificationBubble::textFont()
@@ -43,7 +60,16 @@ QPoint NotificationBubble::tipGlobal() const
 void NotificationBubble::place()
 {
     const QPoint tip = tipGlobal();
-    move(tip.x() - width() / 2, tip.y() - height());
+    const QPoint centred(tip.x() - width() / 2, tip.y() - height());
+    QPoint at = centred;
+    // A window near an edge of the screen, or maximized, would put the bubble off it.
+    const QRect area = WidgetHelpers::availableAreaAt(tip);
+    if (!area.isEmpty()) {
+        at.setX(qMax(area.left(), qMin(at.x(), area.right() + 1 - width())));
+        at.setY(qMax(area.top(), qMin(at.y(), area.bottom() + 1 - height())));
+    }
+    setArrowCentre(width() / 2.0 + (centred.x() - at.x()));
+    move(at);
 }
 
 QPainterPath NotificationBubble::shape() const
@@ -53,7 +79,7 @@ QPainterPath NotificationBubble::shape() const
     QPainterPath body;
     body.addRoundedRect(QRectF(0, 0, w, bodyHeight), kCornerRadius, kCornerRadius);
     QPainterPath arrow;
-    const qreal centre = w / 2.0;
+    const qreal centre = arrowCentre_;
     arrow.moveTo(centre - kArrowBase / 2.0, bodyHeight - 1);
     arrow.lineTo(centre, bodyHeight + kArrowHeight);
     arrow.lineTo(centre + kArrowBase / 2.0, bodyHeight - 1);
@@ -64,6 +90,37 @@ QPainterPath NotificationBubble::shape() const
 void NotificationBubble::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    paint(p);
+}
+
+QImage NotificationBubble::picture() const
+{
+    const qreal ratio = devicePixelRatioF();
+    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    paint(p);
+    return image;
+}
+
+void NotificationBubble::showEvent(QShowEvent* event)
+{
+    // Sent before the window is mapped: without a picture of its own there, the window system
+    // would show the bubble black until its first paint arrives.
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        handPictureToWindowSystem();
+}
+
+void NotificationBubble::handPictureToWindowSystem()
+{
+    if (platform::WindowBackdrop* backdrops = platform::services().backdrops)
+        backdrops->setBackdrop(this, picture());
+}
+
+void NotificationBubble::paint(QPainter& p) const
+{
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(shape(), colour_);
     p.setPen(Qt::white);

@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
 
 // The notification bubble: a borderless tool window over its info window with a rounded body and
-// an arrow at the bottom centre, white bold text on the given colour. It stands above the anchor
-// point of its window (content coordinates) with the arrow's tip one pixel above it, and follows the
-// window when place() is called.
+// an arrow at the bottom, white bold text on the given colour. It stands above the anchor point of
+// its window (content coordinates) with the arrow's tip one pixel above it, and follows the window
+// when place() is called. It stays within the usable area of its screen: pushed aside, its arrow
+// moves along the bottom edge to keep pointing at the anchor; pushed down, it overlaps the icon.
 class NotificationBubble : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString text READ text CONSTANT)
@@ -31,22 +33,34 @@ public:
     QColor colour() const { return colour_; }
     int contentWidth() const { return contentWidth_; }
     QPoint anchor() const { return anchor_; }
-    // The arrow's tip in global coordinates.
+    // Where the arrow's tip points, in global coordinates: one pixel above the anchor.
     QPoint tipGlobal() const;
-    // Moves the bubble so its arrow points at the anchor of the window where it is now.
+    // The horizontal centre of the arrow inside the bubble (its width / 2 unless pushed aside).
+    qreal arrowCentre() const { return arrowCentre_; }
+    // Moves the bubble so its arrow points at the anchor of the window where it is now, within the
+    // usable area of the screen there.
     void place();
     // The bold system font of the bubble's text.
     static QFont textFont();
 
+    // The bubble as it paints itself, in device pixels; the window system shows it wherever the
+    // bubble has not painted yet, from the first frame on screen.
+    QImage picture() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QPainterPath shape() const;
+    void paint(QPainter& painter) const;
+    void handPictureToWindowSystem();
+    void setArrowCentre(qreal centre);
 
     QWidget* window_;
     QString text_;
     QColor colour_;
     int contentWidth_;
     QPoint anchor_;
+    qreal arrowCentre_ = 0;
 };

@@ -374,8 +374,13 @@ void MoreInfoSheet::done(int result)
     // Event_Close: whatever closes the sheet.
     forPlefs::pMoreInfoSheetWidth = width();
     QDialog::done(result);
-    if (iw)
+    if (iw) {
         iw->runAttachedWindow();
+        // As the sheet goes, the window manager may give the keyboard focus to another window of
+        // ours, or to none: the info window takes it back.
+        if (iw->isVisible())
+            iw->activateWindow();
+    }
 }
 
 void MoreInfoSheet::PushButton1_Action()

@@ -22,6 +22,36 @@ QRect mainScreenArea()
     return QRect();
 }
 
+namespace {
+
+// How far a point lies outside a rectangle, along both axes together (0 inside).
+int distanceTo(const QRect& rect, const QPoint& point)
+{
+    const int dx = qMax(0, qMax(rect.left() - point.x(), point.x() - rect.right()));
+    const int dy = qMax(0, qMax(rect.top() - point.y(), point.y() - rect.bottom()));
+    return dx + dy;
+}
+
+} // namespace
+
+QRect availableAreaAt(const QPoint& point)
+{
+    if (platform::Screens* screens = platform::services().screens) {
+        const QList<platform::ScreenInfo> list = screens->screens();
+        const platform::ScreenInfo* nearest = nullptr;
+        for (const platform::ScreenInfo& screen : list) {
+            if (!nearest || distanceTo(screen.geometry, point) < distanceTo(nearest->geometry, point))
+                nearest = &screen;
+        }
+        if (nearest)
+            return nearest->available;
+    }
+    const QScreen* screen = QGuiApplication::screenAt(point);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 QFont pixelFont(int pixels, bool bold)
 {
     QFont font = QApplication::font();

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPoint>
 #include <QRect>
 
 class QLabel;
@@ -13,6 +14,11 @@ namespace WidgetHelpers {
 // The usable area of the main screen (the first screen of the platform's list, else Qt's primary
 // screen); empty when there is no screen at all.
 QRect mainScreenArea();
+
+// The usable area of the screen that shows a point (global coordinates): the screen whose whole
+// area holds the point, else the nearest one; Qt's screen there when no screens are installed;
+// empty when there is no screen at all.
+QRect availableAreaAt(const QPoint& point);
 
 // The application font at a size in pixels, neither italic nor underlined. Layouts are given for a
 // 72-dpi screen, where a point is a pixel, so an n-point text there is an n-pixel text here.
