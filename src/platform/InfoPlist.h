@@ -21,6 +21,14 @@ public:
     static constexpr qint64 kMaxBytes = 256 * 1024;
     static constexpr qint64 kMaxXmlMarkup = 16 * 1024;  // "<" in an XML one
     static constexpr qint64 kMaxXmlEntities = 4 * 1024; // "&" in an XML one
+    // Arrays and dictionaries in one another, the top dictionary counting as one; real ones nest
+    // a handful deep.
+    static constexpr int kMaxDepth = 64;
+    // What the parser's tree of a binary one may take: its strings, keys and data, and kNodeBytes
+    // for each value (the parser's records of it, as measured), all counted again for every
+    // reference to a shared one. Real ones take a few hundred kilobytes at most.
+    static constexpr quint64 kMaxTreeBytes = 1024 * 1024;
+    static constexpr quint64 kNodeBytes = 96;
 
     static std::optional<InfoPlist> read(const QByteArray& path);
 
