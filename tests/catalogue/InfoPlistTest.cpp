@@ -458,4 +458,23 @@ TEST_F(InfoPlistGuard, EachInfoPlistIsParsedOncePerRun)
     Q_UNUSED(ps);
 }
 
+TEST_F(InfoPlistGuard, EachInfoPlistIsParsedOnceHoweverManyBundlesAreInstalled)
+{
+    constexpr int kBundles = 1100; // more than a cache of a thousand entries holds
+    QList<QByteArray> bundles;
+    for (int i = 0; i < kBundles; ++i)
+        bundles.append(
+            root.addIllustrator(QStringLiteral("Adobe Illustrator %1").arg(i), QStringLiteral("%1.0").arg(i + 1)));
+
+    const quint64 before = InfoPlist::parseCount();
+    // The catalogue, the launcher's executable, the catalogue again: each reads every bundle.
+    IllustratorApp::getAppALL();
+    ASSERT_EQ(IllustratorApp::AppClassALL.size(), kBundles);
+    for (const QByteArray& bundle : bundles)
+        EXPECT_EQ(platform::mainExecutablePath(bundle), bundle + "/Contents/MacOS/Adobe Illustrator");
+    IllustratorApp::getAppALL();
+    EXPECT_EQ(IllustratorApp::AppClassALL.last()->version, QStringLiteral("1100.0"));
+    EXPECT_EQ(InfoPlist::parseCount() - before, quint64(kBundles));
+}
+
 } // namespace

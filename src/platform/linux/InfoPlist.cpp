@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <plist/plist.h>
@@ -20,15 +21,20 @@
 namespace platform {
 
 struct InfoPlistAccess {
-    static void insert(InfoPlist& plist, const QByteArray& key, const QByteArray& value)
-    {
-        plist.strings_.insert(key, value);
-    }
+    static void set(InfoPlist& plist, std::size_t kept, const QByteArray& value) { plist.strings_.at(kept) = value; }
 };
 
 namespace {
 
 std::atomic<quint64> parses{0};
+
+// Where key stands in InfoPlist::kKeptKeys; past the end for a key not kept.
+std::size_t keptIndex(const char* key)
+{
+    const auto* kept = std::find_if(std::begin(InfoPlist::kKeptKeys), std::end(InfoPlist::kKeptKeys),
+                                    [&](const char* name) { return std::strcmp(name, key) == 0; });
+    return std::size_t(kept - std::begin(InfoPlist::kKeptKeys));
+}
 
 // Identity and version of a file: a changed file is read again.
 struct Stamp {
@@ -472,11 +478,12 @@ std::optional<InfoPlist> parse(const QByteArray& bytes)
             plist_dict_next_item(root, it, &key, &item);
             if (!key)
                 break;
-            if (item && plist_get_node_type(item) == PLIST_STRING) {
+            const std::size_t kept = keptIndex(key);
+            if (kept < std::size(InfoPlist::kKeptKeys) && item && plist_get_node_type(item) == PLIST_STRING) {
                 uint64_t length = 0;
                 const char* value = plist_get_string_ptr(item, &length);
                 if (value)
-                    InfoPlistAccess::insert(*result, QByteArray(key), QByteArray(value, qsizetype(length)));
+                    InfoPlistAccess::set(*result, kept, QByteArray(value, qsizetype(length)));
             }
             std::free(key);
         }
@@ -496,9 +503,9 @@ struct Cached {
 };
 
 std::mutex cacheLock;
-// Keyed by path: an inode number is reused once its file is gone, by a bundle elsewhere.
+// Keyed by path: an inode number is reused once its file is gone, by a bundle elsewhere. Every file
+// stays for the run, a few hundred bytes each: however many bundles there are, each is parsed once.
 std::map<QByteArray, Cached> cache;
-constexpr std::size_t kMaxCached = 1024; // a handful of bundles in practice
 
 bool settled(const Stamp& stamp)
 {
@@ -542,8 +549,6 @@ std::optional<InfoPlist> InfoPlist::read(const QByteArray& path)
     }
     std::optional<InfoPlist> result = parse(bytes);
     const std::lock_guard<std::mutex> lock(cacheLock);
-    if (cache.size() >= kMaxCached)
-        cache.clear();
     cache[path] = Cached{stamp, digest, result};
     return result;
 }
@@ -555,10 +560,8 @@ quint64 InfoPlist::parseCount()
 
 std::optional<QByteArray> InfoPlist::string(const QByteArray& key) const
 {
-    const auto it = strings_.constFind(key);
-    if (it == strings_.constEnd())
-        return std::nullopt;
-    return *it;
+    const std::size_t kept = keptIndex(key.constData());
+    return kept < strings_.size() ? strings_.at(kept) : std::nullopt;
 }
 
 QByteArray mainExecutablePath(const QByteArray& bundlePath, bool* invalid)
