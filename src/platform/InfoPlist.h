@@ -1,19 +1,21 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
+#include <array>
+#include <iterator>
 #include <optional>
 
 namespace platform {
 
-// The top-level string values of an application's Info.plist (XML or binary). Only a regular file
-// of sane size is read, and only a property list that the parser can take quickly and without
-// running out of stack or memory is parsed: anything else reads as no property list at all.
+// The top-level string values of an application's Info.plist (XML or binary) that this program
+// reads (kKeptKeys). Only a regular file of sane size is read, and only a property list that the
+// parser can take quickly and without running out of stack or memory is parsed: anything else reads
+// as no property list at all.
 //
-// Each file is parsed once per run: the catalogue, the launcher, the running test and the icon all
-// ask for the same bundles, and a later read of the same unchanged file answers from memory (a
-// file changed in the last seconds is read again and compared by content, never parsed twice).
-// Safe to call from any thread.
+// Each file is parsed once per run, however many bundles are installed: the catalogue, the launcher,
+// the running test and the icon all ask for the same bundles, and a later read of the same unchanged
+// file answers from memory (a file changed in the last seconds is read again and compared by
+// content, never parsed twice). Safe to call from any thread.
 class InfoPlist {
 public:
     // Real ones are a few tens of kilobytes with a few thousand elements and a handful of entities;
@@ -21,10 +23,23 @@ public:
     static constexpr qint64 kMaxBytes = 256 * 1024;
     static constexpr qint64 kMaxXmlMarkup = 16 * 1024;  // "<" in an XML one
     static constexpr qint64 kMaxXmlEntities = 4 * 1024; // "&" in an XML one
+    // Arrays and dictionaries in one another, the top dictionary counting as one; real ones nest
+    // a handful deep.
+    static constexpr int kMaxDepth = 64;
+    // What the parser's tree of a binary one may take: its strings, keys and data, and kNodeBytes
+    // for each value (the parser's records of it, as measured), all counted again for every
+    // reference to a shared one. Real ones take a few hundred kilobytes at most.
+    static constexpr quint64 kMaxTreeBytes = 1024 * 1024;
+    static constexpr quint64 kNodeBytes = 96;
+
+    // The keys kept from each file; string() finds no other.
+    static constexpr const char* kKeptKeys[] = {"Adobe Product Version", "CFBundleVersion", "CFBundleExecutable",
+                                                "CFBundleIconFile"};
 
     static std::optional<InfoPlist> read(const QByteArray& path);
 
-    // The string under key (UTF-8); nothing when the key is missing or holds something else.
+    // The string under key (UTF-8); nothing when the key is missing, holds something else or is not
+    // one of kKeptKeys.
     std::optional<QByteArray> string(const QByteArray& key) const;
 
     // How many files have been handed to the parser in this run.
@@ -32,7 +47,7 @@ public:
 
 private:
     friend struct InfoPlistAccess;
-    QHash<QByteArray, QByteArray> strings_;
+    std::array<std::optional<QByteArray>, std::size(kKeptKeys)> strings_; // in the order of kKeptKeys
 };
 
 // BUNDLE/Contents/MacOS/<CFBundleExecutable of its Info.plist>: the program the bundle starts with.
