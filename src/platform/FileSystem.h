@@ -42,6 +42,9 @@ public:
     static QByteArray currentFolder();
     // The whole of a regular, non-empty file of at most maxBytes; nothing for anything else.
     static std::optional<QByteArray> readWholeFile(const QByteArray& path, qint64 maxBytes);
+    // The whole of a file that the system makes up as it is read (under /proc), whose size says
+    // nothing; nothing when it cannot be read or holds more than maxBytes.
+    static std::optional<QByteArray> readSystemFile(const QByteArray& path, qint64 maxBytes);
     // Removes a file or link (never a folder); true when it did.
     static bool removeFile(const QByteArray& path);
 };

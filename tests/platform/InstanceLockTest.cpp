@@ -4,6 +4,8 @@
 #include "platform/FileSystem.h"
 #include "platform/InstanceLock.h"
 
+#include "ScratchFolder.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -29,27 +31,7 @@ using platform::FileSystem;
 
 namespace {
 
-class InstanceLockTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        root = QFile::encodeName(dir.path());
-    }
-
-    QByteArray path(const char* name) const { return root + '/' + name; }
-
-    QByteArray write(const char* name, const QByteArray& bytes) const
-    {
-        QFile file(QFile::decodeName(path(name)));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path(name);
-    }
-
-    QTemporaryDir dir;
-    QByteArray root;
-};
+class InstanceLockTest : public ScratchFolder {};
 
 using LockResult = platform::InstanceLock::Result;
 

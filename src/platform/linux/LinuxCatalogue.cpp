@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxCatalogue.h"
 
+#include "platform/FileSystem.h"
 #include "platform/InfoPlist.h"
 #include "platform/Services.h"
 
@@ -67,24 +68,15 @@ void forEachProcess(F&& visit)
 // True when the process's real and effective user are this user.
 bool runsAsThisUser(int pid)
 {
-    const int fd = ::open(("/proc/" + QByteArray::number(pid) + "/status").constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const std::optional<QByteArray> status =
+        FileSystem::readSystemFile("/proc/" + QByteArray::number(pid) + "/status", 64 * 1024);
+    if (!status)
         return false;
-    QByteArray status;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0 || status.size() > 64 * 1024)
-            break;
-        status.append(buffer, n);
-    }
-    ::close(fd);
-    const qsizetype at = status.indexOf("\nUid:");
+    const qsizetype at = status->indexOf("\nUid:");
     if (at < 0)
         return false;
-    const QList<QByteArray> ids = status.mid(at + 5, status.indexOf('\n', at + 1) - at - 5).simplified().split(' ');
+    const QList<QByteArray> ids =
+        status->mid(at + 5, status->indexOf('\n', at + 1) - at - 5).simplified().split(' ');
     const QByteArray me = QByteArray::number(qulonglong(::getuid()));
     return ids.size() >= 2 && ids.at(0) == me && ids.at(1) == me;
 }

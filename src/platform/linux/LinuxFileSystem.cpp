@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
+
 namespace platform {
 
 namespace {
@@ -116,6 +118,29 @@ std::optional<QByteArray> FileSystem::readWholeFile(const QByteArray& path, qint
         }
         if (done == bytes.size())
             result = bytes;
+    }
+    ::close(fd);
+    return result;
+}
+
+std::optional<QByteArray> FileSystem::readSystemFile(const QByteArray& path, qint64 maxBytes)
+{
+    const int fd = path.isEmpty() ? -1 : ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<QByteArray> result = QByteArray();
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || result->size() + n > maxBytes) {
+            result.reset();
+            break;
+        }
+        if (n == 0)
+            break;
+        result->append(buffer, n);
     }
     ::close(fd);
     return result;

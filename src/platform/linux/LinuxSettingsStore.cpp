@@ -1,5 +1,7 @@
 #include "platform/linux/LinuxSettingsStore.h"
 
+#include "platform/FileSystem.h"
+
 #include "vornai_version.h"
 
 #include <QDeadlineTimer>
@@ -54,26 +56,15 @@ qint64 ageMs(const struct stat& status)
 
 // Whether any process holds a lock on a file with this inode, from the system's table of locks
 // (/proc/locks). Used for a lock file that cannot be opened to try the lock; a table that cannot
-// be read counts as held.
+// be read whole counts as held.
 bool lockedInTable(quint64 inode)
 {
-    const int fd = ::open("/proc/locks", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const std::optional<QByteArray> table = FileSystem::readSystemFile("/proc/locks", 64 * 1024 * 1024);
+    if (!table)
         return true;
-    QByteArray table;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        table.append(buffer, n);
-    }
-    ::close(fd);
     // "1: FLOCK  ADVISORY  WRITE 1473 fe:00:10953761 0 EOF": the file is major:minor:inode. Only the
     // inode is compared: on a stacked file system the device of the lock is not the one stat() gives.
-    for (const QByteArray& line : table.split('\n')) {
+    for (const QByteArray& line : table->split('\n')) {
         for (const QByteArray& field : line.simplified().split(' ')) {
             if (field.count(':') != 2)
                 continue;
