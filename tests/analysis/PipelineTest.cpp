@@ -1,5 +1,6 @@
 #include "AnalysisTestSupport.h"
 #include "DocumentFixtures.h"
+#include "support/SocketFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -294,11 +295,8 @@ TEST_F(PipelineTest, OddItemsGiveNoRecordWithoutBlocking)
     const FileRef loop = folder.ref(QStringLiteral("loop.ai"));
     ASSERT_EQ(::symlink("loop.ai", loop.nativePath().constData()), 0);
     const FileRef socketFile = folder.ref(QStringLiteral("s.ai"));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketFile.nativePath().constData(), sizeof address.sun_path - 1);
-    const bool haveSocket = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    const int fd = bindSocketFile(socketFile.nativePath());
+    const bool haveSocket = fd >= 0;
 
     const FileRef items[] = {FileRef(),
                              folder.ref(QStringLiteral("dir.ai")),
@@ -314,7 +312,8 @@ TEST_F(PipelineTest, OddItemsGiveNoRecordWithoutBlocking)
             continue;
         EXPECT_EQ(GetInfoMinimum(item, true), nullptr) << item.path().toStdString();
     }
-    ::close(fd);
+    if (haveSocket)
+        ::close(fd);
 }
 
 TEST_F(PipelineTest, LinkIsResolvedToItsTarget)

@@ -5,6 +5,7 @@
 #include "platform/InstanceLock.h"
 
 #include "ScratchFolder.h"
+#include "support/SocketFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -167,11 +168,8 @@ TEST_F(InstanceLockTest, RemovesWhatNoStartMadeAtOnceOrSaysItCannot)
          LockResult::Locked},
         {"a socket",
          [&] {
-             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-             sockaddr_un address = {};
-             address.sun_family = AF_UNIX;
-             std::strncpy(address.sun_path, lock.constData(), sizeof address.sun_path - 1);
-             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             const int fd = bindSocketFile(lock);
+             ASSERT_GE(fd, 0);
              ::close(fd);
          },
          LockResult::Locked},

@@ -2,6 +2,7 @@
 // Illustrator bundles whose executables are scripts that record what they were started with.
 #include "foundation/Localized.h"
 #include "support/CatalogueFixtures.h"
+#include "support/SocketFile.h"
 #include "support/TracePipe.h"
 #include "support/world/TestWorld.h"
 
@@ -392,11 +393,8 @@ TEST(EndToEnd, ASocketLeftByACrashedInstanceDoesNotBlock)
 
     // A socket file that nobody listens on any more.
     const QByteArray socketPath = QFile::encodeName(machine.dir("runtime") + QStringLiteral("/vornai.socket"));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int fd = bindSocketFile(socketPath);
+    ASSERT_GE(fd, 0);
     ::close(fd);
     ASSERT_TRUE(QFile::exists(QFile::decodeName(socketPath)));
 

@@ -4,6 +4,7 @@
 #include "shell/SystemVersion.h"
 
 #include "platform/InstanceLock.h"
+#include "support/SocketFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -276,11 +277,8 @@ TEST(InstanceChannel, OnlyTheHolderOfTheLockListens)
 
     // A socket that refuses connections, while someone else holds the lock.
     ::unlink(socketPath.constData());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int fd = bindSocketFile(socketPath);
+    ASSERT_GE(fd, 0);
     struct stat bound = {};
     ASSERT_EQ(::lstat(socketPath.constData(), &bound), 0);
     auto holder = std::make_unique<platform::InstanceLock>(lock);
