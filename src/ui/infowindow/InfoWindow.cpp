@@ -247,6 +247,13 @@ void InfoWindow::buildControls()
     for (QWidget* panel : optionPanelControls())
         panel->hide();
     Canvas2->raise();
+
+    // Keyboard order: the list, the bottom buttons, "more info", Quit, then the options. Disabled
+    // and hidden controls are passed over.
+    const QList<QWidget*> tabOrder{Listbox1, OpenButton, CancelButton, MoreButton,
+                                   QuitButton, CheckBox1,  CheckBox2,    CheckBox3};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
 }
 
 void InfoWindow::Event_Open()
