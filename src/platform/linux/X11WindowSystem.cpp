@@ -68,40 +68,24 @@ void X11WindowSystem::keepOffTaskBar(QWidget* window)
     if (!attributes)
         return;
 
-    if (attributes->map_state == XCB_MAP_STATE_UNMAPPED) {
-        // Not mapped yet: the window states it itself, beside the states it has. The toolkit keeps
-        // states it does not manage when it maps the window.
-        std::vector<xcb_atom_t> atoms;
-        const Reply<xcb_get_property_reply_t> current(xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr));
-        if (current && current->type == XCB_ATOM_ATOM && current->format == 32) {
-            const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(current.get()));
-            atoms.assign(data, data + xcb_get_property_value_length(current.get()) / int(sizeof(xcb_atom_t)));
-        }
-        for (const xcb_atom_t skip : skips) {
-            if (std::find(atoms.begin(), atoms.end(), skip) == atoms.end())
-                atoms.push_back(skip);
-        }
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()),
-                            atoms.data());
-    } else {
-        // Mapped: the window manager is asked.
-        const xcb_window_t root = rootOf(connection, id);
-        if (root == XCB_WINDOW_NONE)
-            return;
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = id;
-        event.type = state;
-        event.data.data32[0] = 1; // add
-        event.data.data32[1] = skips[0];
-        event.data.data32[2] = skips[1];
-        event.data.data32[3] = 1; // asked by an application
-        xcb_send_event(connection, 0, root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&event));
+    // A mapped window would have to ask the window manager; it is told before it is mapped.
+    if (attributes->map_state != XCB_MAP_STATE_UNMAPPED)
+        return;
+    // Beside the states it has: the toolkit keeps the states it does not manage when it maps the
+    // window.
+    std::vector<xcb_atom_t> atoms;
+    const Reply<xcb_get_property_reply_t> current(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr));
+    if (current && current->type == XCB_ATOM_ATOM && current->format == 32) {
+        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(current.get()));
+        atoms.assign(data, data + xcb_get_property_value_length(current.get()) / int(sizeof(xcb_atom_t)));
     }
+    for (const xcb_atom_t skip : skips) {
+        if (std::find(atoms.begin(), atoms.end(), skip) == atoms.end())
+            atoms.push_back(skip);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()),
+                        atoms.data());
     xcb_flush(connection);
 }
 

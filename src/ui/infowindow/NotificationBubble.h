@@ -33,7 +33,6 @@ public:
     QString text() const { return text_; }
     QColor colour() const { return colour_; }
     int contentWidth() const { return contentWidth_; }
-    QPoint anchor() const { return anchor_; }
     // Where the arrow's tip points, in global coordinates: one pixel above the anchor, taken from
     // where the window system has the window now.
     QPoint tipGlobal() const;
