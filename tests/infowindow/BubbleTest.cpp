@@ -250,6 +250,67 @@ TEST(Bubble, HiddenWhileItsWindowIsMinimizedAndBackWithItWithoutBeingIconic)
     EXPECT_EQ(window->attachedWindow(), nullptr);
 }
 
+TEST(Bubble, IsNoTaskBarEntryAndStandsOnTheIconWhereTheWindowManagerHasTheWindow)
+{
+    TestWorld env;
+    // A window manager that put the window's contents 5 px right of and below where the toolkit
+    // believes they are, as a frame border does until the window first moves.
+    const QPoint frameOffset(5, 5);
+    env.fakes.windows.frameOffset = frameOffset;
+    auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0"), QString(), 4));
+    const auto keptOffBeforeShown = [&](const NotificationBubble* bubble) {
+        int times = 0;
+        for (const fakes::FakeWindowSystem::KeptOff& call : env.fakes.windows.keptOff) {
+            if (call.window == bubble) {
+                EXPECT_FALSE(call.windowWasShown) << "said before the window manager sees the bubble";
+                ++times;
+            }
+        }
+        return times;
+    };
+    const auto onTheIcon = [&](const NotificationBubble* bubble) {
+        const QPoint tip = window->mapToGlobal(QPoint(40, 12)) + frameOffset;
+        EXPECT_EQ(bubble->tipGlobal(), tip);
+        EXPECT_EQ(placed(bubble).arrowTip, tip) << "the arrow points at the icon as it is on screen";
+    };
+
+    NotificationBubble* first = window->attachedWindow();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->isVisible(); }, 2000));
+    {
+        SCOPED_TRACE("first shown");
+        EXPECT_EQ(keptOffBeforeShown(first), 1);
+        onTheIcon(first);
+    }
+
+    // Shown again with its window: said again, as the window manager forgot it at the hide.
+    window->hide();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->isVisible(); }, 2000));
+    {
+        SCOPED_TRACE("shown again");
+        EXPECT_EQ(keptOffBeforeShown(first), 2);
+        onTheIcon(first);
+    }
+
+    // Restored after the window manager iconified it with its window: the new bubble too.
+    window->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); }, 2000));
+    first->setWindowState(first->windowState() | Qt::WindowMinimized);
+    window->showNormal();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const NotificationBubble* now = window->attachedWindow();
+            return now && now != first && now->isVisible();
+        },
+        2000));
+    {
+        SCOPED_TRACE("restored");
+        EXPECT_EQ(keptOffBeforeShown(window->attachedWindow()), 1);
+        onTheIcon(window->attachedWindow());
+    }
+}
+
 TEST(Bubble, NoBubbleForModeZeroAndAnExistingOneStays)
 {
     TestWorld env;

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -441,6 +442,66 @@ TEST(InfoWindowOptions, CheckBoxesShowAndStoreTheirPreferences)
     EXPECT_FALSE(forPlefs::pAllowOpeningInHigherVersion);
     EXPECT_TRUE(forPlefs::pAllowedToOpenInLowerVersion);
     EXPECT_FALSE(forPlefs::pActivateTheQuitButton);
+}
+
+TEST(InfoWindowKeyboard, TabLeavesTheListAndWalksTheControlsInOrderWithoutTouchingTheSelection)
+{
+    // Rows: 0 25.3.1 idle, which opens the document; 1 26.0.1 running, which opens it only when a
+    // higher version is allowed.
+    struct Case {
+        const char* what;
+        bool higher;
+        bool panelOpen;
+        int row;
+        QStringList order; // from the list on, with Tab
+    };
+    const Case cases[] = {
+        {"Open on, Quit off, options closed", false, false, 0, {"Listbox1", "OpenButton", "CancelButton", "MoreButton"}},
+        {"Open off, Quit on, options open",
+         false,
+         true,
+         1,
+         {"Listbox1", "CancelButton", "MoreButton", "QuitButton", "CheckBox1", "CheckBox2", "CheckBox3"}},
+        {"everything on",
+         true,
+         true,
+         1,
+         {"Listbox1", "OpenButton", "CancelButton", "MoreButton", "QuitButton", "CheckBox1", "CheckBox2",
+          "CheckBox3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld env;
+        env.addIllustrator(QStringLiteral("25.3.1"));
+        const QByteArray v26 = env.addIllustrator(QStringLiteral("26.0.1"));
+        env.rescan();
+        env.setRunning(v26, true);
+        forPlefs::pAllowOpeningInHigherVersion = c.higher;
+        forPlefs::pIsShowOption = c.panelOpen;
+        auto window = env.open(env.illustratorDocument(QStringLiteral("25.3.1")));
+        // Headless, every window shown becomes the active one, the bubble too; on a desktop the
+        // bubble never takes the focus.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::processEvents();
+        window->activateWindow();
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window.get(); }));
+        myListBox* list = listOf(window.get());
+        list->setListIndex(c.row);
+        ASSERT_EQ(control<QPushButton>(window.get(), "QuitButton")->isEnabled(), c.row == 1);
+
+        EXPECT_EQ(focusCycle(list, Qt::Key_Tab).join(' ').toStdString(), c.order.join(' ').toStdString());
+        QStringList backwards = c.order.mid(1);
+        std::reverse(backwards.begin(), backwards.end());
+        backwards.prepend(c.order.first());
+        EXPECT_EQ(focusCycle(list, Qt::Key_Backtab).join(' ').toStdString(), backwards.join(' ').toStdString());
+        EXPECT_EQ(list->listIndex(), c.row) << "walking the controls selects no other version";
+
+        // In the list, the arrow keys still choose the version.
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, c.row == 0 ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_EQ(list->listIndex(), 1 - c.row);
+        EXPECT_EQ(QApplication::focusWidget(), list);
+    }
 }
 
 } // namespace

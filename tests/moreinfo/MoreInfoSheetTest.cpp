@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -328,6 +329,35 @@ TEST_F(MoreInfoSheetTest, EscapeDoesNothingAndReturnPressesClose)
     QTest::keyClick(button(sheet, "DetectButton"), Qt::Key_Return);
     EXPECT_EQ(currentSheet(), nullptr);
     EXPECT_EQ(r->InfoWindowMode, 1) << "closed through the Close button's decision";
+}
+
+TEST_F(MoreInfoSheetTest, TabWalksTheControlsInTheirKeyboardOrderAndLeavesTheList)
+{
+    for (const bool ignoreEnabled : {false, true}) {
+        SCOPED_TRACE(ignoreEnabled ? "after a cut-off detection" : "as it opens");
+        MoreInfoSheet* sheet = showSheetFor(illustratorRecord(QStringLiteral("24.0.0")));
+        ASSERT_NE(sheet, nullptr);
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        button(sheet, "IgnoreButton")->setEnabled(ignoreEnabled);
+        myListBox* l = list(sheet);
+        l->setListIndex(2);
+
+        QStringList order{"Listbox1", "Slider1", "CheckBoxSizeLimit", "CheckBoxVornMode", "DetectButton",
+                          "PushButton1"};
+        if (ignoreEnabled)
+            order.insert(1, QStringLiteral("IgnoreButton"));
+        EXPECT_EQ(focusCycle(l, Qt::Key_Tab).join(' '), order.join(' '));
+        QStringList backwards = order.mid(1);
+        std::reverse(backwards.begin(), backwards.end());
+        backwards.prepend(order.first());
+        EXPECT_EQ(focusCycle(l, Qt::Key_Backtab).join(' '), backwards.join(' '));
+        EXPECT_EQ(l->listIndex(), 2) << "no other row selected on the way";
+        EXPECT_EQ(sheet->Slider1()->value(), 300);
+        EXPECT_TRUE(sheet->CheckBoxVornMode()->isChecked());
+        sheet->done(0);
+        flushDeletes();
+    }
 }
 
 TEST_F(MoreInfoSheetTest, ClosingAnyOtherWayStoresTheWidthAndBringsTheBubbleBackWithoutAHandBack)

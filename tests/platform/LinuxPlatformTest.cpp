@@ -322,6 +322,7 @@ TEST(LinuxServices, FillsItsOwnSlotsAndLeavesTheOthers)
     EXPECT_EQ(set.app, &own.app);
     EXPECT_EQ(set.screens, &own.screens);
     EXPECT_EQ(set.backdrops, &own.backdrops);
+    EXPECT_EQ(set.windows, &own.windows);
     EXPECT_EQ(set.icons, otherIcons);
     EXPECT_EQ(set.launcher, nullptr);
     EXPECT_EQ(own.settings.filePath(), dir.filePath("prefs.conf"));

@@ -115,6 +115,19 @@ void FakeWindowBackdrop::setBackdrop(QWidget* window, const QImage& picture)
     calls.append({window, picture, handle && handle->isVisible()});
 }
 
+void FakeWindowSystem::keepOffTaskBar(QWidget* window)
+{
+    const QWindow* handle = window ? window->windowHandle() : nullptr;
+    keptOff.append({window, handle && handle->isVisible()});
+}
+
+std::optional<QPoint> FakeWindowSystem::contentOrigin(const QWidget* window)
+{
+    if (!frameOffset || !window)
+        return std::nullopt;
+    return window->mapToGlobal(QPoint(0, 0)) + *frameOffset;
+}
+
 ScopedFakes::ScopedFakes() : installed_(std::make_unique<platform::ScopedServices>(services()))
 {
 }
@@ -131,6 +144,7 @@ platform::Services ScopedFakes::services() const
     set.app = const_cast<FakeAppControl*>(&app);
     set.screens = const_cast<FakeScreens*>(&screens);
     set.backdrops = const_cast<FakeWindowBackdrop*>(&backdrops);
+    set.windows = const_cast<FakeWindowSystem*>(&windows);
     return set;
 }
 

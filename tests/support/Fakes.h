@@ -8,6 +8,7 @@
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
 #include "platform/WindowBackdrop.h"
+#include "platform/WindowSystem.h"
 
 #include <QHash>
 #include <QImage>
@@ -134,6 +135,23 @@ public:
     QList<Call> calls;
 };
 
+// Records the windows kept off the task bar; places a window's contents where the window manager
+// would have put them.
+class FakeWindowSystem : public platform::WindowSystem {
+public:
+    struct KeptOff {
+        const QWidget* window = nullptr;
+        bool windowWasShown = false;
+    };
+    void keepOffTaskBar(QWidget* window) override;
+    // The toolkit's own position moved by frameOffset; none while frameOffset is none (the window
+    // manager and the toolkit agree).
+    std::optional<QPoint> contentOrigin(const QWidget* window) override;
+
+    QList<KeptOff> keptOff;
+    std::optional<QPoint> frameOffset;
+};
+
 // A full set of fakes, installed for the lifetime of the object (the previous set comes back after).
 class ScopedFakes {
 public:
@@ -149,6 +167,7 @@ public:
     FakeAppControl app;
     FakeScreens screens;
     FakeWindowBackdrop backdrops;
+    FakeWindowSystem windows;
 
     // The set as installed, for tests that add more services of their own (then reinstall with
     // platform::ScopedServices).

@@ -247,6 +247,13 @@ void InfoWindow::buildControls()
     for (QWidget* panel : optionPanelControls())
         panel->hide();
     Canvas2->raise();
+
+    // Keyboard order: the list, Open, Cancel, "more info", Quit, then the options. Disabled and
+    // hidden controls are passed over.
+    const QList<QWidget*> tabOrder{Listbox1, OpenButton, CancelButton, MoreButton,
+                                   QuitButton, CheckBox1,  CheckBox2,    CheckBox3};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
 }
 
 void InfoWindow::Event_Open()
@@ -917,11 +924,8 @@ void InfoWindow::showBubbleWhenExposed()
     if (m->windowState() & Qt::WindowMinimized) {
         // The window manager iconified the bubble with its window. Mapped again in that state it
         // would be iconic and take the window down with it: a new bubble takes its place.
-        NotificationBubble* iconified = m;
-        m = new NotificationBubble(this, iconified->text(), iconified->colour(), iconified->contentWidth(),
-                                   iconified->anchor());
-        iconified->hide();
-        iconified->deleteLater();
+        showAttachedWindow(m->text(), m->colour());
+        return;
     }
     m->place();
     if (!m->isVisible())

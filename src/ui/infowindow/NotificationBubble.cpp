@@ -2,6 +2,7 @@
 
 #include "platform/Services.h"
 #include "platform/WindowBackdrop.h"
+#include "platform/WindowSystem.h"
 #include "ui/widgets/WidgetHelpers.h"
 
 #include <QGuiApplication>
@@ -54,7 +55,14 @@ QFont NotificationBubble::textFont()
 
 QPoint NotificationBubble::tipGlobal() const
 {
-    return window_->mapToGlobal(anchor_) - QPoint(0, kDistance);
+    // Where the window system has the window: some window managers leave the toolkit's idea off by
+    // their frame until the window first moves.
+    QPoint origin = window_->mapToGlobal(QPoint(0, 0));
+    if (platform::WindowSystem* windows = platform::services().windows) {
+        if (const std::optional<QPoint> real = windows->contentOrigin(window_))
+            origin = *real;
+    }
+    return origin + anchor_ - QPoint(0, kDistance);
 }
 
 void NotificationBubble::place()
@@ -109,8 +117,13 @@ void NotificationBubble::showEvent(QShowEvent* event)
     // Sent before the window is mapped: without a picture of its own there, the window system
     // would show the bubble black until its first paint arrives.
     QWidget::showEvent(event);
-    if (!event->spontaneous())
-        handPictureToWindowSystem();
+    if (event->spontaneous())
+        return;
+    handPictureToWindowSystem();
+    // Part of its window: no task-bar or pager entry of its own. Said again at every show, as the
+    // window manager forgets it whenever the bubble is hidden.
+    if (platform::WindowSystem* windows = platform::services().windows)
+        windows->keepOffTaskBar(this);
 }
 
 void NotificationBubble::handPictureToWindowSystem()

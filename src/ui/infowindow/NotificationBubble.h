@@ -11,7 +11,8 @@
 // an arrow at the bottom, white bold text on the given colour. It stands above the anchor point of
 // its window (content coordinates) with the arrow's tip one pixel above it, and follows the window
 // when place() is called. It stays within the usable area of its screen: pushed aside, its arrow
-// moves along the bottom edge to keep pointing at the anchor; pushed down, it overlaps the icon.
+// moves along the bottom edge to keep pointing at the anchor; pushed down, it overlaps the icon. It is
+// part of its window: no task bar or pager lists it.
 class NotificationBubble : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString text READ text CONSTANT)
@@ -32,8 +33,8 @@ public:
     QString text() const { return text_; }
     QColor colour() const { return colour_; }
     int contentWidth() const { return contentWidth_; }
-    QPoint anchor() const { return anchor_; }
-    // Where the arrow's tip points, in global coordinates: one pixel above the anchor.
+    // Where the arrow's tip points, in global coordinates: one pixel above the anchor, taken from
+    // where the window system has the window now.
     QPoint tipGlobal() const;
     // The horizontal centre of the arrow inside the bubble (its width / 2 unless pushed aside).
     qreal arrowCentre() const { return arrowCentre_; }

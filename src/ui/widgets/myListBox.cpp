@@ -108,6 +108,7 @@ myListBox::myListBox(QWidget* parent) : QTableWidget(parent)
     setIconSize(QSize(16, 16));
     setTextElideMode(Qt::ElideRight);
     setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(0);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

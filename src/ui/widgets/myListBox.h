@@ -16,7 +16,8 @@ class QPainter;
 // per row and a tag per cell, every second row striped, light grid lines under every row and between
 // the columns, rows sorted in Finder order, and Up Arrow selecting the last row when none is
 // selected. Rows and columns are addressed by index; the selection index is -1 when no row is
-// selected.
+// selected. Tab and Shift+Tab leave the list for the window's next or previous control: a list of
+// whole rows has no cells to walk, and walking them would change the selection.
 class myListBox : public QTableWidget {
     Q_OBJECT
 
@@ -38,7 +39,7 @@ public:
     ~myListBox() override;
 
     // --- Columns ---
-    void setColumnCount(int columns); // hides QTableWidget::setColumnCount: keeps the widths spec
+    void setColumnCount(int columns); // hides QTableWidget::setColumnCount: keeps the widths setting
     // Widths as one text, one field per column separated by commas: a number of pixels, or "*" for a
     // column that takes what remains ("*,64,100", "180,*,82").
     void setColumnWidths(const QString& widths);

@@ -193,6 +193,24 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs)
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
+QStringList focusCycle(QWidget* start, Qt::Key key)
+{
+    start->setFocus(key == Qt::Key_Backtab ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    QStringList visited{start->objectName()};
+    const Qt::KeyboardModifiers modifiers = key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+    for (int press = 0; press < 30; ++press) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != start->window())
+            break;
+        QTest::keyClick(focus, key, modifiers);
+        focus = QApplication::focusWidget();
+        if (focus == start)
+            break;
+        visited.append(focus ? focus->objectName() : QStringLiteral("(none)"));
+    }
+    return visited;
+}
+
 void onNextModal(const std::function<void(QWidget*)>& action, int timeoutMs)
 {
     auto* timer = new QTimer();

@@ -120,6 +120,10 @@ QList<QStringList> rowsOf(myListBox* list);
 
 // Calls back while the condition is false, letting events run; false on time-out.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+// Gives start the keyboard focus, then presses key (Tab, or Backtab with Shift) at whatever holds the
+// focus until it is back at start: the names of the controls it visited on the way, start first.
+// Stops after 30 presses, or where the focus leaves the window's controls.
+QStringList focusCycle(QWidget* start, Qt::Key key);
 // Runs action on the first modal window that comes up (polling from the event loop).
 void onNextModal(const std::function<void(QWidget*)>& action, int timeoutMs = 10000);
 
