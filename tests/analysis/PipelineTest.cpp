@@ -5,12 +5,9 @@
 #include <QDir>
 #include <QFile>
 
-#include <cstring>
 #include <functional>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 using namespace FileInfo;

@@ -1,4 +1,5 @@
 // Opening, quitting and cancelling from the info window.
+#include "support/WhenShown.h"
 #include "support/world/TestWorld.h"
 
 #include "catalogue/IllustratorApp.h"
@@ -481,11 +482,13 @@ TEST(InfoWindowLife, ShowModalReturnsWhenTheWindowCloses)
     TestWorld env;
     auto window = env.open(env.illustratorDocument(QStringLiteral("24.0.0"), QString(), 3), true, false);
     bool wasModal = false;
-    QTimer::singleShot(0, window.get(), [&] {
-        wasModal = QApplication::activeModalWidget() == window.get();
-        QTest::mouseClick(control<QPushButton>(window.get(), "CancelButton"), Qt::LeftButton);
+    const auto shown = [&]() -> QWidget* { return window.get(); };
+    const WhenShown answer(shown, [&](QWidget* modal) {
+        wasModal = QApplication::activeModalWidget() == modal;
+        QTest::mouseClick(control<QPushButton>(modal, "CancelButton"), Qt::LeftButton);
     });
     window->ShowModal();
+    EXPECT_TRUE(answer.acted());
     EXPECT_TRUE(wasModal);
     EXPECT_FALSE(window->isVisible());
 }

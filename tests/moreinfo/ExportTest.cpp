@@ -3,6 +3,7 @@
 
 #include "platform/linux/FileDialogSavePanel.h"
 #include "support/PermissionsObeyed.h"
+#include "support/WhenShown.h"
 #include "ui/moreinfo/SettingButton.h"
 
 #include <QAction>
@@ -17,7 +18,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -51,23 +51,18 @@ protected:
     }
 
     // Opens the settings menu with a plain click and lets `act` work on it while it is shown.
-    // Answers whether a menu appeared.
+    // Answers whether a menu appeared. The menu runs its own loop inside the press, so the press
+    // comes back only once the menu, and whatever its item started, is done.
     bool withSettingsMenu(MoreInfoSheet* sheet, const std::function<void(QMenu&)>& act)
     {
-        bool shown = false;
-        QTimer::singleShot(0, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            shown = true;
-            act(*menu);
-            if (menu->isVisible())
-                menu->close();
+        const WhenShown inMenu(popupWindow<QMenu>, [&](QMenu& menu) {
+            act(menu);
+            if (menu.isVisible())
+                menu.close();
         });
         QTest::mousePress(sheet->SettingButton1(), Qt::LeftButton, {}, QPoint(10, 10));
         QTest::mouseRelease(sheet->SettingButton1(), Qt::LeftButton, {}, QPoint(10, 10));
-        QTest::qWait(20);
-        return shown;
+        return inMenu.acted();
     }
 
     static QAction* item(QMenu& menu, int tag)
@@ -323,20 +318,21 @@ TEST_F(ExportTest, TheSaveDialogStartsNextToTheDocumentWithTheProposedName)
     const QString target = dir.filePath(QStringLiteral("chosen.txt"));
     QString directory;
     QString nameField;
-    QTimer::singleShot(50, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
+    const WhenShown answer(modalWindow<QFileDialog>, [&](QFileDialog& dialog) {
+        directory = dialog.directory().absolutePath();
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!edit) {
+            ADD_FAILURE() << "the dialog has no name field";
+            dialog.reject();
             return;
-        directory = dialog->directory().absolutePath();
-        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!edit)
-            return;
+        }
         nameField = edit->text();
         // The user types another name and confirms.
         edit->setText(QStringLiteral("chosen.txt"));
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
     });
     choose(sheet, 1);
+    ASSERT_TRUE(answer.acted()) << "no save dialog came up";
     EXPECT_EQ(QDir(directory), QDir(dir.path()));
     EXPECT_EQ(nameField, QStringLiteral("poster.ai_FileInfo.txt"));
     EXPECT_EQ(readAll(target), sheet->listText().toUtf8());
@@ -369,39 +365,32 @@ TEST_F(ExportTest, InJapaneseTheSaveDialogItsFiltersAndItsOverwriteQuestionAreJa
     QString question;
     QStringList questionButtons;
     // Answers the overwrite question once it is up.
-    QTimer answer;
-    answer.setInterval(10);
-    int ticks = 0;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (++ticks > 1000) {
-            answer.stop();
-            return;
-        }
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        answer.stop();
-        question = box->text();
-        for (QAbstractButton* b : box->buttons())
+    const WhenShown confirm(modalWindow<QMessageBox>, [&](QMessageBox& box) {
+        question = box.text();
+        for (QAbstractButton* b : box.buttons())
             questionButtons.append(b->text());
-        box->button(QMessageBox::Yes)->click();
+        if (QAbstractButton* yes = box.button(QMessageBox::Yes))
+            yes->click();
+        else
+            box.reject();
     });
-    QTimer::singleShot(50, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        filters = dialog->nameFilters();
-        if (auto* box = dialog->findChild<QDialogButtonBox*>())
+    const WhenShown answer(modalWindow<QFileDialog>, [&](QFileDialog& dialog) {
+        filters = dialog.nameFilters();
+        if (auto* box = dialog.findChild<QDialogButtonBox*>())
             for (QAbstractButton* b : box->buttons())
                 buttons.append(b->text());
-        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!edit)
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!edit) {
+            ADD_FAILURE() << "the dialog has no name field";
+            dialog.reject();
             return;
+        }
         edit->setText(QStringLiteral("chosen.txt"));
-        answer.start();
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
     });
     choose(sheet, 1);
+    ASSERT_TRUE(answer.acted()) << "no save dialog came up";
+    EXPECT_TRUE(confirm.acted()) << "no question about replacing the file came up";
 
     EXPECT_EQ(filters,
               (QStringList{QString::fromUtf8("テキスト (*.txt *.TXT)"), QString::fromUtf8("すべてのファイル (*)")}));

@@ -401,7 +401,8 @@ TEST_F(RedetectionTest, TheTintMovesOnScreenWithTheDetectedRecord)
     const FileRef file = SheetFixtures::writeDocument(dir, QStringLiteral("drawing"), kAiBody);
     MoreInfoSheet* sheet = showSheetFor(FileInfo::GetInfoMinimum(file, true));
     ASSERT_NE(sheet, nullptr);
-    QTest::qWait(50);
+    // Painted when the window system gets to it.
+    EXPECT_TRUE(waitUntil([&] { return shownTinted(sheet, 8, 0); }));
     for (int column = 0; column < 3; ++column) {
         EXPECT_TRUE(shownTinted(sheet, 8, column)) << "column " << column;
         EXPECT_FALSE(shownTinted(sheet, 9, column)) << "column " << column;
@@ -410,7 +411,7 @@ TEST_F(RedetectionTest, TheTintMovesOnScreenWithTheDetectedRecord)
     ASSERT_FALSE(SheetFixtures::writeDocument(dir, QStringLiteral("drawing"), kEpsTwoCreators).isNull());
     ASSERT_TRUE(runDetection(sheet, "DetectButton"));
     ASSERT_EQ(list(sheet)->cell(1, 1), QStringLiteral("EPS"));
-    QTest::qWait(50);
+    EXPECT_TRUE(waitUntil([&] { return shownTinted(sheet, 9, 0); }));
     for (int row = 0; row < 10; ++row) {
         for (int column = 0; column < 3; ++column)
             EXPECT_EQ(shownTinted(sheet, row, column), row == 7 || row == 9) << "row " << row << ", column " << column;

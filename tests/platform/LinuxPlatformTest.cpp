@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxServices.h"
 #include "support/Fakes.h"
+#include "support/FileTrace.h"
 #include "support/PermissionsObeyed.h"
 
 #include <QApplication>
@@ -24,7 +25,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
@@ -397,34 +397,6 @@ TEST(LinuxSettingsStore, APathThatIsNoSaneFileIsNeitherReadNorWritten)
     }
 }
 
-// What a test needs to see of a file to tell that nothing touched it.
-struct Trace {
-    bool exists = false;
-    struct stat status = {};
-    QByteArray bytes;
-
-    static Trace of(const QString& path)
-    {
-        Trace trace;
-        trace.exists = ::lstat(QFile::encodeName(path).constData(), &trace.status) == 0;
-        if (trace.exists && S_ISREG(trace.status.st_mode)) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                trace.bytes = file.readAll();
-        }
-        return trace;
-    }
-    bool operator==(const Trace& other) const
-    {
-        if (exists != other.exists)
-            return false;
-        return !exists
-               || (status.st_mode == other.status.st_mode && status.st_ino == other.status.st_ino
-                   && status.st_size == other.status.st_size && status.st_mtim.tv_sec == other.status.st_mtim.tv_sec
-                   && status.st_mtim.tv_nsec == other.status.st_mtim.tv_nsec && bytes == other.bytes);
-    }
-};
-
 // Ends the test program when the guarded code has not come back in time: a save that hangs fails the
 // test at once instead of stalling the whole run.
 class HangGuard {
@@ -460,16 +432,6 @@ private:
     std::thread watcher_; // last: it starts watching as soon as it is made
 };
 
-// Sets the time a file was last written to that many milliseconds ago (a link itself, not its target).
-void makeOlder(const QString& path, qint64 ms)
-{
-    struct timespec now = {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const qint64 when = qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000 - ms;
-    const struct timespec times[2] = {{when / 1000, (when % 1000) * 1000000}, {when / 1000, (when % 1000) * 1000000}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
-}
-
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -503,7 +465,7 @@ TEST(LinuxSettingsStore, ALockThatIsNoRegularFileKeepsTheStoreClosed)
         writeFile(path, "[General]\nPrefs%20Ver=9\n");
         row.make();
         makeOlder(lock, 3600 * 1000);
-        const Trace fileBefore = Trace::of(path), lockBefore = Trace::of(lock);
+        const FileTrace fileBefore = FileTrace::of(path), lockBefore = FileTrace::of(lock);
         {
             platform::LinuxSettingsStore store(path, 300);
             EXPECT_EQ(store.problem(), platform::SettingsStore::Problem::NotARegularFile);
@@ -516,8 +478,8 @@ TEST(LinuxSettingsStore, ALockThatIsNoRegularFileKeepsTheStoreClosed)
             EXPECT_EQ(store.lastSave().failure, platform::SettingsStore::SaveFailure::NotARegularFile);
             store.removeDomain();
         }
-        EXPECT_TRUE(Trace::of(path) == fileBefore);
-        EXPECT_TRUE(Trace::of(lock) == lockBefore);
+        EXPECT_TRUE(FileTrace::of(path) == fileBefore);
+        EXPECT_TRUE(FileTrace::of(lock) == lockBefore);
         EXPECT_EQ(
             QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System).size(),
             3);
@@ -568,7 +530,7 @@ TEST(LinuxSettingsStore, AStaleLockIsTakenAwayAndOneInUseWaitedForABoundedTime)
             ASSERT_TRUE(QFile::setPermissions(lock, {}));
         }
         makeOlder(lock, row.ageMs);
-        const Trace lockBefore = Trace::of(lock);
+        const FileTrace lockBefore = FileTrace::of(lock);
         {
             std::optional<PermissionsObeyed> obeyed;
             if (row.unreadable && !obeyed.emplace().active()) {
@@ -598,7 +560,7 @@ TEST(LinuxSettingsStore, AStaleLockIsTakenAwayAndOneInUseWaitedForABoundedTime)
         if (row.written) {
             EXPECT_FALSE(QFileInfo::exists(lock));
         } else {
-            EXPECT_TRUE(Trace::of(lock) == lockBefore); // never taken away while held
+            EXPECT_TRUE(FileTrace::of(lock) == lockBefore); // never taken away while held
         }
     }
 }
@@ -682,7 +644,8 @@ TEST(LinuxSettingsStore, ASaveThatFailsSaysWhy)
         const QString file = dir.filePath(QLatin1String(row.file));
         row.before(dir.path(), file);
         // Seen with root's override, as after the save.
-        std::optional<Trace> fileBefore = Trace::of(file), lockBefore = Trace::of(file + QStringLiteral(".lock"));
+        std::optional<FileTrace> fileBefore = FileTrace::of(file),
+                                 lockBefore = FileTrace::of(file + QStringLiteral(".lock"));
         {
             std::optional<PermissionsObeyed> obeyed;
             if (row.obeyPermissions && !obeyed.emplace().active())
@@ -691,8 +654,8 @@ TEST(LinuxSettingsStore, ASaveThatFailsSaysWhy)
             ASSERT_EQ(store.problem(), platform::SettingsStore::Problem::None);
             if (row.during) {
                 row.during(file);
-                fileBefore = Trace::of(file);
-                lockBefore = Trace::of(file + QStringLiteral(".lock"));
+                fileBefore = FileTrace::of(file);
+                lockBefore = FileTrace::of(file + QStringLiteral(".lock"));
             }
             store.setInteger(QStringLiteral("LimitValueMB"), 500);
             {
@@ -709,8 +672,8 @@ TEST(LinuxSettingsStore, ASaveThatFailsSaysWhy)
             continue;
         }
         // Left as it was, and nothing made beside it.
-        EXPECT_TRUE(Trace::of(file) == *fileBefore);
-        EXPECT_TRUE(Trace::of(file + QStringLiteral(".lock")) == *lockBefore);
+        EXPECT_TRUE(FileTrace::of(file) == *fileBefore);
+        EXPECT_TRUE(FileTrace::of(file + QStringLiteral(".lock")) == *lockBefore);
         const QStringList beside =
             QDir(QFileInfo(file).absolutePath())
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

@@ -2,6 +2,7 @@
 // Illustrator bundles whose executables are scripts that record what they were started with.
 #include "foundation/Localized.h"
 #include "support/CatalogueFixtures.h"
+#include "support/FileTrace.h"
 #include "support/SocketFile.h"
 #include "support/TracePipe.h"
 #include "support/world/TestWorld.h"
@@ -16,13 +17,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <ctime>
-#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -677,20 +674,6 @@ TEST(EndToEnd, APreferencesPathThatIsNoSaneFileIsToldAndLeftAlone)
         {"a folder as its lock, which would make the quit retry for ever", ".lock", "is not a regular file.",
          [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); }},
     };
-    const auto trace = [](const QString& path) {
-        struct stat status = {};
-        QByteArray seen = "missing";
-        if (::lstat(QFile::encodeName(path).constData(), &status) == 0) {
-            seen = QByteArray::number(status.st_mode) + ' ' + QByteArray::number(quint64(status.st_ino)) + ' '
-                   + QByteArray::number(qint64(status.st_size)) + ' '
-                   + QByteArray::number(qint64(status.st_mtim.tv_sec)) + '.'
-                   + QByteArray::number(qint64(status.st_mtim.tv_nsec));
-            QFile file(path);
-            if (S_ISREG(status.st_mode) && file.open(QIODevice::ReadOnly))
-                seen += ' ' + file.readAll();
-        }
-        return seen;
-    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Machine machine;
@@ -699,7 +682,7 @@ TEST(EndToEnd, APreferencesPathThatIsNoSaneFileIsToldAndLeftAlone)
         const QString file = machine.settingsFile();
         const QString path = file + QLatin1String(row.suffix);
         row.make(path);
-        const QByteArray fileBefore = trace(file), pathBefore = trace(path);
+        const FileTrace fileBefore = FileTrace::of(file), pathBefore = FileTrace::of(path);
 
         Vornai vornai(machine, {doc});
         const QJsonObject alert = vornai.waitForWindow(QStringLiteral("QMessageBox"));
@@ -716,8 +699,8 @@ TEST(EndToEnd, APreferencesPathThatIsNoSaneFileIsToldAndLeftAlone)
         EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{doc}});
 
         // Left as they were at quit.
-        EXPECT_EQ(trace(file), fileBefore);
-        EXPECT_EQ(trace(path), pathBefore);
+        EXPECT_EQ(FileTrace::of(file), fileBefore);
+        EXPECT_EQ(FileTrace::of(path), pathBefore);
     }
 }
 
@@ -732,12 +715,7 @@ TEST(EndToEnd, AnEmptyLockLeftByACrashHoldsTheQuitOnlyBriefly)
         QFile file(lock);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    struct timespec now = {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const qint64 madeMs = qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000 - 1500;
-    const struct timespec made = {time_t(madeMs / 1000), long(madeMs % 1000) * 1000000};
-    const struct timespec times[2] = {made, made};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(lock).constData(), times, 0), 0);
+    makeOlder(lock, 1500);
     QElapsedTimer timer;
     timer.start();
     Vornai vornai(machine, {machine.dir("docs") + QStringLiteral("/missing.ai")}); // nothing to do: quits

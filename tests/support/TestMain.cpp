@@ -1,4 +1,5 @@
 #include "InitialPreferences.h"
+#include "TestWatchdog.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
     InitialPreferences::remember();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    TestWatchdog::install();
     return RUN_ALL_TESTS();
 }
