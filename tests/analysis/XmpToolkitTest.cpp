@@ -284,5 +284,8 @@ TEST_F(XmpToolkitTest, ALongPacketKeepsTheAnalysisWithinItsMemory)
     QFile printed(out.path());
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
     EXPECT_TRUE(printed.readAll().contains("\nXMP: CreatorTool\t\n")); // not handed to the toolkit
-    EXPECT_LT(usage.ru_maxrss, 64 * 1000);                             // kilobytes
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "no memory figure means anything under the address sanitizer";
+#endif
+    EXPECT_LT(usage.ru_maxrss, 64 * 1000); // kilobytes
 }
