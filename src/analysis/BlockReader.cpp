@@ -51,6 +51,12 @@ qint64 BlockReader::length()
     return outcome.count;
 }
 
+QByteArray BlockReader::reopenPath()
+{
+    open();
+    return reader_->reopenPath();
+}
+
 bool BlockReader::next(qint64 want, Block& block)
 {
     open();

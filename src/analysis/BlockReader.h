@@ -31,6 +31,8 @@ public:
     bool next(qint64 want, Block& block);
     // The bytes read so far.
     qint64 position() const { return position_; }
+    // A path that opens the same open file (DocumentReader::reopenPath); empty when there is none.
+    QByteArray reopenPath();
 
 private:
     void open();

@@ -22,6 +22,7 @@ namespace FileInfo {
 
 struct ScanConfig;
 class ScanSession;
+struct XmpSource;
 
 // A document that could not be opened or read while it was being analysed (it vanished, it is
 // unreadable, the disk failed). The caller skips the document; no partial record is ever returned.
@@ -114,9 +115,12 @@ std::optional<ForkVersions> ResourceForkVersions(const QByteArray& fork);
 
 // The XMP CreatorTool property as the XMP toolkit reads it; empty when there is none. A toolkit
 // failure shows "error: CreatorTool_mbs" and gives the empty text, unless the document cannot be
-// opened from documents (the system's unless given) any more: that is a ReadError.
+// opened from documents (the system's unless given) any more: that is a ReadError. The toolkit
+// reads the file that a scan of the document has open (CreatorTool_mbs scans it first), never a
+// packet too long for the analysis's memory (XmpToolkit.h): the text is then empty.
 QString CreatorTool_mbs(const FileRef& file);
-QString toolkitCreatorTool(const FileRef& file, platform::DocumentSource& documents);
+QString xmpCreatorTool(const XmpSource& source);
+QString toolkitCreatorTool(const XmpSource& source, platform::DocumentSource& documents);
 
 // ---- The analysis ----------------------------------------------------------------------------
 

@@ -92,7 +92,8 @@ QString GetCreator2(ScanSession& session, bool limitReadSize)
     return session.length() > last ? MyGlobal::kNotDetected() : QString();
 }
 
-QString GetCreatorTool(ScanSession& session, bool limitReadSize, const std::function<QString(const FileRef&)>& toolkit)
+QString GetCreatorTool(ScanSession& session, bool limitReadSize,
+                       const std::function<QString(const XmpSource&)>& toolkit)
 {
     qint64 last = 0;
     const QByteArray answer = evidenceLadder(
@@ -103,10 +104,22 @@ QString GetCreatorTool(ScanSession& session, bool limitReadSize, const std::func
         return MyGlobal::kNotDetected();
     // The whole file was scanned, or the limit is off: the XMP toolkit knows more forms than the scan.
     // Not for a document that gave more bytes than its length says (a tracefs pipe, say): the
-    // toolkit reads by path with blocking reads, which such a file can hold for ever.
+    // toolkit reads with blocking reads, which such a file can hold for ever.
     if (!toolkit || session.position() > session.length())
         return QString();
-    return toolkit(session.file());
+    return toolkitAnswer(session, toolkit);
+}
+
+QString toolkitAnswer(ScanSession& session, const std::function<QString(const XmpSource&)>& toolkit)
+{
+    const XmpSource source = session.xmpSource();
+    // Not a packet the toolkit could not parse within the analysis's memory, nor a file whose length
+    // is no longer the one scanned: the toolkit reads on to whatever end it finds.
+    if (source.largestPacket > kLargestToolkitPacket || session.length() != source.length)
+        return QString();
+    const QString value = toolkit(source);
+    // A file that changed while the toolkit read it may have given it other bytes.
+    return session.length() == source.length ? value : QString();
 }
 
 QString KindLadder(ScanSession& session)
@@ -160,7 +173,7 @@ QString GetCreator2(const FileRef& file, bool limitReadSize)
 QString GetCreatorTool(const FileRef& file, bool limitReadSize)
 {
     ScanSession session(file);
-    return GetCreatorTool(session, limitReadSize, CreatorTool_mbs);
+    return GetCreatorTool(session, limitReadSize, xmpCreatorTool);
 }
 
 QString FileKind_binaly(const FileRef& file, qint64 n)

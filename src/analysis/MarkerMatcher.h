@@ -1,6 +1,7 @@
 #pragma once
 
-// The marker matcher of a scan: finds the five markers the scanners look for in one block of the
+// The marker matcher of a scan: finds the five markers the scanners look for, and the start of an
+// XMP packet's processing instructions that the packet meter measures, in one block of the
 // document. It knows the markers and nothing of what they mean; a marker is reported in the block
 // in which its last byte arrives, so that one that straddles two reads is reported once, whole.
 // Internal to the analysis (ScanSession.cpp and the pieces it glues).
@@ -13,10 +14,10 @@
 
 namespace FileInfo::scanning {
 
-enum Marker { Epsf, PsAdobe, Ai8, Creator, Tool, MarkerCount };
-inline constexpr const char* kMarkerText[MarkerCount] = {"EPSF-", "%!PS-Adobe-",
-                                                         "%%AI8_CreatorVersion:", "%%Creator:", "<xmp:CreatorTool>"};
-inline constexpr int kMarkerLength[MarkerCount] = {5, 11, 21, 10, 17};
+enum Marker { Epsf, PsAdobe, Ai8, Creator, Tool, Packet, MarkerCount };
+inline constexpr const char* kMarkerText[MarkerCount] = {
+    "EPSF-", "%!PS-Adobe-", "%%AI8_CreatorVersion:", "%%Creator:", "<xmp:CreatorTool>", "<?xpacket"};
+inline constexpr int kMarkerLength[MarkerCount] = {5, 11, 21, 10, 17, 9};
 // The longest marker less one: what a block keeps of the one before.
 inline constexpr int kCarry = 20;
 // Zero bytes after a block's data, so that the probes may look past its end.
@@ -122,6 +123,7 @@ void findMarkers(const Block& block, Wanted&& wanted, Found&& found)
     case 3: detail::findCandidates<3>(data, block.length, probes, check); break;
     case 4: detail::findCandidates<4>(data, block.length, probes, check); break;
     case 5: detail::findCandidates<5>(data, block.length, probes, check); break;
+    case 6: detail::findCandidates<6>(data, block.length, probes, check); break;
     default: break;
     }
 }

@@ -70,12 +70,12 @@ FileClassPtr Analyse(const FileRef& given, const AnalysisOptions& options)
     const bool limit = options.limitReadSize;
     ScanSession session(file, config);
     int toolkitCalls = 0;
-    auto toolkit = [&toolkitCalls, &options, &documents](const FileRef& f) {
+    auto toolkit = [&toolkitCalls, &options, &documents](const XmpSource& source) {
         // The toolkit reads the whole document and cannot be stopped: not started once cancelled.
         if (options.cancelled && options.cancelled->load())
             throw Cancelled();
         ++toolkitCalls;
-        QString value = toolkitCreatorTool(f, documents);
+        QString value = toolkitCreatorTool(source, documents);
         if (options.cancelled && options.cancelled->load())
             throw Cancelled();
         return value;

@@ -2,6 +2,7 @@
 
 #include "analysis/BlockReader.h"
 #include "analysis/MarkerMatcher.h"
+#include "analysis/PacketMeter.h"
 #include "analysis/ScannerRecorder.h"
 
 #include "foundation/forPlefs.h"
@@ -122,6 +123,7 @@ struct ScanSession::Impl {
     ScanStats stats;
     BlockReader reader;
     ScannerRecorder recorder;
+    PacketMeter packets;
 
     std::set<qint64> checkpoints; // sizes whose answers are kept when the scan reaches them
     std::map<qint64, Answers> recorded;
@@ -156,9 +158,17 @@ struct ScanSession::Impl {
         if (!reader.next(target - frontier(), block))
             return false;
         recorder.take(block);
+        packets.take(block);
+        // The packets are measured whatever the scanners still want: the toolkit may be asked
+        // about bytes past any of their answers.
         findMarkers(
-            block, [this](Marker m) { return recorder.wanted(m); },
-            [this, &block](Marker m, qint64 pos) { recorder.found(m, pos, block); });
+            block, [this](Marker m) { return m == Packet || recorder.wanted(m); },
+            [this, &block](Marker m, qint64 pos) {
+                if (m == Packet)
+                    packets.found(pos, block);
+                else
+                    recorder.found(m, pos, block);
+            });
         recorder.passed(block.end());
         if (checkpoints.count(frontier()))
             recorded[frontier()] = recorder.answersNow();
@@ -172,6 +182,17 @@ struct ScanSession::Impl {
         while (frontier() < n) {
             if (recorder.settledAt(who) <= n)
                 return;
+            auto next = checkpoints.upper_bound(frontier());
+            const qint64 target = std::min({n, next == checkpoints.end() ? n : *next, frontier() + config.chunkBytes});
+            if (!round(target))
+                return;
+        }
+    }
+
+    // Scans on up to n bytes whatever the scanners have settled.
+    void scanThrough(qint64 n)
+    {
+        while (frontier() < n) {
             auto next = checkpoints.upper_bound(frontier());
             const qint64 target = std::min({n, next == checkpoints.end() ? n : *next, frontier() + config.chunkBytes});
             if (!round(target))
@@ -237,6 +258,19 @@ qint64 ScanSession::length()
 qint64 ScanSession::position() const
 {
     return d_->reader.position();
+}
+
+XmpSource ScanSession::xmpSource()
+{
+    XmpSource source;
+    source.file = d_->file;
+    source.length = length();
+    // A document no longer than the longest packet the toolkit takes holds no longer one.
+    if (source.length > kLargestToolkitPacket)
+        d_->scanThrough(source.length);
+    source.openPath = d_->reader.reopenPath();
+    source.largestPacket = d_->packets.largest(d_->frontier());
+    return source;
 }
 
 QByteArray ScanSession::kind(qint64 n)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/FileInfo.h"
+#include "analysis/XmpToolkit.h"
 
 #include <QByteArray>
 
@@ -32,8 +33,9 @@ struct ScanConfig {
     // Set from another thread to stop the analysis at the next read; it then throws Cancelled.
     const std::atomic<bool>* cancelled = nullptr;
     // Where the document's bytes come from; none: the operating system's documents. Tests back it
-    // with memory or wrap the system's to script its answers. (The XMP toolkit still opens the
-    // document by its path itself.)
+    // with memory or wrap the system's to script its answers. The XMP toolkit reads the file the
+    // session has open through the reader's reopenPath(); by the document's name only when the
+    // reader has none.
     std::shared_ptr<platform::DocumentSource> documents;
 
     static const ScanConfig& standard();
@@ -64,6 +66,11 @@ public:
     // How far the session has read the document.
     qint64 position() const;
 
+    // The document for the XMP toolkit: scans on to the length the document has now, so that its
+    // packets are measured over every byte the toolkit will be handed (not needed for a document
+    // shorter than kLargestToolkitPacket).
+    XmpSource xmpSource();
+
     // The scanners' answers for the first n bytes, as raw UTF-8.
     QByteArray kind(qint64 n);
     std::array<QByteArray, 2> bothVersion(qint64 n);
@@ -79,11 +86,15 @@ private:
 };
 
 // The read-size ladders on a shared session. toolkit reads the XMP CreatorTool when the byte scan
-// has not found it (CreatorTool_mbs in the analysis), never for a document that gave the scan more
-// bytes than its length says.
+// has not found it (xmpCreatorTool in the analysis, through toolkitAnswer), never for a document
+// that gave the scan more bytes than its length says.
 std::array<QString, 2> GetBothVersion(ScanSession& session, bool limitReadSize);
 QString GetCreator2(ScanSession& session, bool limitReadSize);
-QString GetCreatorTool(ScanSession& session, bool limitReadSize, const std::function<QString(const FileRef&)>& toolkit);
+QString GetCreatorTool(ScanSession& session, bool limitReadSize,
+                       const std::function<QString(const XmpSource&)>& toolkit);
+// The toolkit's answer on the file the session has open, empty for a packet longer than
+// kLargestToolkitPacket or a file whose length is not (or no longer) the one scanned.
+QString toolkitAnswer(ScanSession& session, const std::function<QString(const XmpSource&)>& toolkit);
 QString KindLadder(ScanSession& session);
 QString GetFileKind(FileClass& record, ScanSession& session);
 

@@ -1,6 +1,7 @@
 #include "analysis/XmpToolkit.h"
 
 #include "analysis/FileInfo.h"
+#include "analysis/ScanSession.h"
 
 #include <exempi/xmp.h>
 #include <exempi/xmpconsts.h>
@@ -38,7 +39,7 @@ struct ToolkitObjects {
     }
 };
 
-XmpReading readWithExempi(const FileRef& file)
+XmpReading readWithExempi(const XmpSource& source)
 {
     static std::once_flag initialised;
     std::call_once(initialised, [] { xmp_init(); });
@@ -48,8 +49,10 @@ XmpReading readWithExempi(const FileRef& file)
 
     XmpReading reading;
     ToolkitObjects objects;
-    // Read-only, with the format left to the toolkit.
-    objects.file = xmp_files_open_new(file.nativePath().constData(), XMP_OPEN_READ);
+    // Read-only, with the format left to the toolkit. It finds the format from the bytes, not from
+    // the name, so the scan's open file reads as the document does.
+    const QByteArray path = source.openPath.isEmpty() ? source.file.nativePath() : source.openPath;
+    objects.file = xmp_files_open_new(path.constData(), XMP_OPEN_READ);
     if (!objects.file) {
         reading.status = XmpReading::Status::ToolkitError;
         return reading;
@@ -76,19 +79,26 @@ void setXmpReader(XmpReader reader)
     replacement() = std::move(reader);
 }
 
-XmpReading readXmpWithToolkit(const FileRef& file)
+XmpReading readXmpWithToolkit(const XmpSource& source)
 {
-    return replacement() ? replacement()(file) : readWithExempi(file);
+    return replacement() ? replacement()(source) : readWithExempi(source);
 }
 
 QString CreatorTool_mbs(const FileRef& file)
 {
-    return toolkitCreatorTool(file, platform::systemDocuments());
+    ScanSession session(file);
+    return toolkitAnswer(session, xmpCreatorTool);
 }
 
-QString toolkitCreatorTool(const FileRef& file, platform::DocumentSource& documents)
+QString xmpCreatorTool(const XmpSource& source)
 {
-    const XmpReading reading = readXmpWithToolkit(file);
+    return toolkitCreatorTool(source, platform::systemDocuments());
+}
+
+QString toolkitCreatorTool(const XmpSource& source, platform::DocumentSource& documents)
+{
+    const FileRef& file = source.file;
+    const XmpReading reading = readXmpWithToolkit(source);
     if (reading.status == XmpReading::Status::ToolkitError) {
         // A toolkit that fails on a document that has vanished meanwhile is a read error of the
         // analysis, not a toolkit failure.

@@ -73,9 +73,9 @@ QString readBundleVersion(const FileRef& bundle, bool emptyIsMissing)
     if (!plist)
         return {};
     const auto usable = [&](const std::optional<QByteArray>& v) { return v && !(emptyIsMissing && v->isEmpty()); };
-    std::optional<QByteArray> version = plist->string("Adobe Product Version");
+    std::optional<QByteArray> version = plist->productVersion();
     if (!usable(version))
-        version = plist->string("CFBundleVersion");
+        version = plist->bundleVersion();
     if (!usable(version))
         return {};
     return QString::fromUtf8(*version);

@@ -27,6 +27,9 @@ public:
     virtual ReadOutcome read(char* into, qint64 size) = 0;
     // The document's length now, in count.
     virtual ReadOutcome length() = 0;
+    // A path that opens this same open file, whatever its name names by now (a library that reads
+    // only by path reads it through this); empty when the reader has none.
+    virtual QByteArray reopenPath() const { return QByteArray(); }
 };
 
 struct OpenedDocument {

@@ -1,16 +1,14 @@
 #pragma once
 
 #include <QByteArray>
-#include <array>
-#include <iterator>
 #include <optional>
 
 namespace platform {
 
 // The top-level string values of an application's Info.plist (XML or binary) that this program
-// reads (kKeptKeys). Only a regular file of sane size is read, and only a property list that the
-// parser can take quickly and without running out of stack or memory is parsed: anything else reads
-// as no property list at all.
+// reads, one accessor each. Only a regular file of sane size is read, and only a property list
+// that the parser can take quickly and without running out of stack or memory is parsed
+// (InfoPlistGuards.h): anything else reads as no property list at all.
 //
 // Each file is parsed once per run, however many bundles are installed: the catalogue, the launcher,
 // the running test and the icon all ask for the same bundles, and a later read of the same unchanged
@@ -32,22 +30,24 @@ public:
     static constexpr quint64 kMaxTreeBytes = 1024 * 1024;
     static constexpr quint64 kNodeBytes = 96;
 
-    // The keys kept from each file; string() finds no other.
-    static constexpr const char* kKeptKeys[] = {"Adobe Product Version", "CFBundleVersion", "CFBundleExecutable",
-                                                "CFBundleIconFile"};
-
     static std::optional<InfoPlist> read(const QByteArray& path);
 
-    // The string under key (UTF-8); nothing when the key is missing, holds something else or is not
-    // one of kKeptKeys.
-    std::optional<QByteArray> string(const QByteArray& key) const;
+    // The string under each key read (UTF-8); nothing when the key is missing or holds something
+    // else. "Adobe Product Version", "CFBundleVersion", "CFBundleExecutable", "CFBundleIconFile":
+    const std::optional<QByteArray>& productVersion() const { return productVersion_; }
+    const std::optional<QByteArray>& bundleVersion() const { return bundleVersion_; }
+    const std::optional<QByteArray>& bundleExecutable() const { return bundleExecutable_; }
+    const std::optional<QByteArray>& bundleIconFile() const { return bundleIconFile_; }
 
     // How many files have been handed to the parser in this run.
     static quint64 parseCount();
 
 private:
     friend struct InfoPlistAccess;
-    std::array<std::optional<QByteArray>, std::size(kKeptKeys)> strings_; // in the order of kKeptKeys
+    std::optional<QByteArray> productVersion_;
+    std::optional<QByteArray> bundleVersion_;
+    std::optional<QByteArray> bundleExecutable_;
+    std::optional<QByteArray> bundleIconFile_;
 };
 
 // BUNDLE/Contents/MacOS/<CFBundleExecutable of its Info.plist>: the program the bundle starts with.

@@ -29,7 +29,7 @@ protected:
     // A toolkit that answers value (or nothing) and counts its calls.
     void fakeToolkit(const QString& value)
     {
-        FileInfo::setXmpReader([this, value](const FileRef&) {
+        FileInfo::setXmpReader([this, value](const FileInfo::XmpSource&) {
             ++toolkitCalls;
             FileInfo::XmpReading reading;
             reading.status =

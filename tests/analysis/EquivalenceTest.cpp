@@ -107,7 +107,7 @@ TEST_F(EquivalenceTest, LaddersGiveThePlainAnswers)
                                return QStringLiteral("toolkit");
                            }};
             int realToolkit = 0;
-            auto toolkit = [&realToolkit](const FileRef&) {
+            auto toolkit = [&realToolkit](const XmpSource&) {
                 ++realToolkit;
                 return QStringLiteral("toolkit");
             };

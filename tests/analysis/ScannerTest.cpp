@@ -222,7 +222,7 @@ TEST_F(ScannerTest, LadderRules)
         ScanSession s(f, config);
         EXPECT_EQ(GetCreator2(s, true), QString());
         EXPECT_EQ(GetBothVersion(s, true), (std::array<QString, 2>{}));
-        EXPECT_EQ(GetCreatorTool(s, true, CreatorTool_mbs), QStringLiteral("toolkit value"));
+        EXPECT_EQ(GetCreatorTool(s, true, xmpCreatorTool), QStringLiteral("toolkit value"));
         EXPECT_EQ(s.stats().bytesRead, 105'000);
     }
     // Preference 100: no limit step, and the marker.
@@ -230,7 +230,7 @@ TEST_F(ScannerTest, LadderRules)
     {
         ScanSession s(f, config);
         EXPECT_EQ(GetCreator2(s, true), marker());
-        EXPECT_EQ(GetCreatorTool(s, true, CreatorTool_mbs), marker());
+        EXPECT_EQ(GetCreatorTool(s, true, xmpCreatorTool), marker());
         EXPECT_EQ(s.stats().bytesRead, 100'000);
     }
     // Limit off: the both-versions and Creator2 ladders read the whole file; CreatorTool asks the toolkit.
@@ -241,7 +241,7 @@ TEST_F(ScannerTest, LadderRules)
     {
         ScanSession s(f, config);
         toolkitCalls = 0;
-        EXPECT_EQ(GetCreatorTool(s, false, CreatorTool_mbs), QStringLiteral("toolkit value"));
+        EXPECT_EQ(GetCreatorTool(s, false, xmpCreatorTool), QStringLiteral("toolkit value"));
         EXPECT_EQ(toolkitCalls, 1);
         EXPECT_EQ(s.stats().bytesRead, 100'000); // no whole-length scan for CreatorTool
         EXPECT_EQ(GetBothVersion(s, false), (std::array<QString, 2>{"24.1", "a"}));
@@ -254,7 +254,7 @@ TEST_F(ScannerTest, LadderRules)
     {
         ScanSession s(f, config);
         toolkitCalls = 0;
-        EXPECT_EQ(GetCreatorTool(s, true, CreatorTool_mbs), marker());
+        EXPECT_EQ(GetCreatorTool(s, true, xmpCreatorTool), marker());
         EXPECT_EQ(GetCreator2(s, true), marker());
         EXPECT_EQ(toolkitCalls, 0);
         EXPECT_EQ(s.stats().bytesRead, 300'000);
@@ -270,17 +270,17 @@ TEST_F(ScannerTest, AttributeFormCreatorToolFallsBackOnTheToolkit)
     FileRef small = folder.write(QStringLiteral("small.psd"), packet);
     {
         ScanSession s(small, config);
-        EXPECT_EQ(GetCreatorTool(s, true, CreatorTool_mbs), QStringLiteral("Adobe Photoshop 21.0"));
+        EXPECT_EQ(GetCreatorTool(s, true, xmpCreatorTool), QStringLiteral("Adobe Photoshop 21.0"));
     }
     // Longer than the limit: the marker, with the limit off the toolkit.
     FileRef big = folder.sparse(QStringLiteral("big.psd"), 400'000, {{0, packet}});
     {
         ScanSession s(big, config);
-        EXPECT_EQ(GetCreatorTool(s, true, CreatorTool_mbs), marker());
+        EXPECT_EQ(GetCreatorTool(s, true, xmpCreatorTool), marker());
     }
     {
         ScanSession s(big, config);
-        EXPECT_EQ(GetCreatorTool(s, false, CreatorTool_mbs), QStringLiteral("Adobe Photoshop 21.0"));
+        EXPECT_EQ(GetCreatorTool(s, false, xmpCreatorTool), QStringLiteral("Adobe Photoshop 21.0"));
     }
 }
 
@@ -311,7 +311,7 @@ TEST_F(ScannerTest, RealSizesReadEachByteOnce)
     const FileRef early = folder.sparse(QStringLiteral("early.ai"), 1'000'000'000, {{0, head}});
     {
         ScanSession s(early);
-        EXPECT_EQ(GetCreatorTool(s, true, CreatorTool_mbs), QStringLiteral("Adobe Illustrator 24.0 (Macintosh)"));
+        EXPECT_EQ(GetCreatorTool(s, true, xmpCreatorTool), QStringLiteral("Adobe Illustrator 24.0 (Macintosh)"));
         EXPECT_EQ(GetBothVersion(s, true), (std::array<QString, 2>{"24.0.0", "Adobe Illustrator(R) 24.0"}));
         EXPECT_EQ(GetCreator2(s, true), marker());
         EXPECT_EQ(s.stats().bytesRead, 300'000'000);
@@ -321,7 +321,7 @@ TEST_F(ScannerTest, RealSizesReadEachByteOnce)
     const FileRef late = folder.sparse(QStringLiteral("late.ai"), 1'000'000'000, {{200'000'000, head}});
     {
         ScanSession s(late);
-        EXPECT_EQ(GetCreatorTool(s, true, CreatorTool_mbs), QStringLiteral("Adobe Illustrator 24.0 (Macintosh)"));
+        EXPECT_EQ(GetCreatorTool(s, true, xmpCreatorTool), QStringLiteral("Adobe Illustrator 24.0 (Macintosh)"));
         EXPECT_EQ(GetBothVersion(s, true), (std::array<QString, 2>{"24.0.0", "Adobe Illustrator(R) 24.0"}));
         EXPECT_LT(s.stats().bytesRead, 200'000'000 + 2 * ScanConfig::standard().chunkBytes);
     }

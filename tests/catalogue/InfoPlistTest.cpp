@@ -256,6 +256,14 @@ QList<HostilePlist> hostilePlists()
          nestedXmlPlist(100, "<array>", "<string><!-- </array> --></string>")},
         {"XML 100 levels, a closing tag in a comment starting with \">\" after each",
          nestedXmlPlist(100, "<array>", "<!--></array>-->")},
+        {"XML 100 levels, a closing tag after a quoted \"?>\" in a processing instruction after each",
+         nestedXmlPlist(100, "<array>", "<?pi a=\"?></array>\" ?>")},
+        {"XML 100 levels, a closing tag in a declaration's internal subset after each",
+         nestedXmlPlist(100, "<array>", "<!DOCTYPE x [ \"]>\" </array> ]>")},
+        // An empty top container takes what follows as its own: 65 levels.
+        {"XML 64 levels under an empty top array", "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><array/>"
+                                                       + QByteArray("<array>").repeated(64)
+                                                       + QByteArray("</array>").repeated(64) + "</plist>\n"},
     };
     for (const auto& [name, bytes] : hostileBinaryPlists())
         cases.append({name, bytes});
@@ -385,34 +393,39 @@ TEST_F(InfoPlistGuard, RealisticInfoPlistsAreStillRead)
     BinaryPlistBytes narrow(1);
     const quint64 yes = narrow.add(QByteArray::fromHex("09"));
 
+    using Value = const std::optional<QByteArray>& (InfoPlist::*)() const;
     struct Readable {
         const char* name;
         QByteArray bytes;
-        QByteArray key;
+        Value key;
         QByteArray value;
     };
+    const Value product = &InfoPlist::productVersion;
     const QList<Readable> cases = {
-        {"many document types", xmlPlistAround(types), "Adobe Product Version", "25.3.1"},
-        {"many document types, written in binary by libplist", binaryFromXml(xmlPlistAround(types)),
-         "Adobe Product Version", "25.3.1"},
-        {"entities within bounds are decoded", manyEntities, "CFBundleVersion", QByteArray(4000, '&')},
-        {"comments, declarations, attributes and CDATA", annotated, "CFBundleVersion", "25.3.1 </dict>"},
-        {"XML 64 levels", nestedXmlPlist(63, "<array>", "<!-- -->"), "Adobe Product Version", "25.3.1"},
-        {"binary 64 levels", deep.bytes(deep.infoPlistWith(inner)), "Adobe Product Version", "25.3.1"},
-        {"binary UTF-16 strings", makeRawBinaryPlist(japanese, true), "CFBundleIconFile",
+        {"many document types", xmlPlistAround(types), product, "25.3.1"},
+        {"many document types, written in binary by libplist", binaryFromXml(xmlPlistAround(types)), product, "25.3.1"},
+        {"entities within bounds are decoded", manyEntities, &InfoPlist::bundleVersion, QByteArray(4000, '&')},
+        {"comments, declarations, attributes and CDATA", annotated, &InfoPlist::bundleVersion, "25.3.1 </dict>"},
+        {"XML 64 levels", nestedXmlPlist(63, "<array>", "<!-- -->"), product, "25.3.1"},
+        {"many empty arrays and dictionaries",
+         xmlPlistAround("\t<key>Empty</key>\n\t<array>" + QByteArray("<array/><dict/><array />").repeated(100)
+                        + "</array>\n"),
+         product, "25.3.1"},
+        {"binary 64 levels", deep.bytes(deep.infoPlistWith(inner)), product, "25.3.1"},
+        {"binary UTF-16 strings", makeRawBinaryPlist(japanese, true), &InfoPlist::bundleIconFile,
          QStringLiteral("イラストレーター").toUtf8()},
-        {"binary one-byte strings", makeRawBinaryPlist(japanese.mid(0, 2), false), "Adobe Product Version", "25.3.1"},
-        {"binary, every kind of value, keys shared", realisticBinaryPlist(), "CFBundleIconFile",
+        {"binary one-byte strings", makeRawBinaryPlist(japanese.mid(0, 2), false), product, "25.3.1"},
+        {"binary, every kind of value, keys shared", realisticBinaryPlist(), &InfoPlist::bundleIconFile,
          QStringLiteral("イラストレーター").toUtf8()},
-        {"binary, one-byte references", narrow.bytes(narrow.infoPlistWith(yes)), "Adobe Product Version", "25.3.1"},
+        {"binary, one-byte references", narrow.bytes(narrow.infoPlistWith(yes)), product, "25.3.1"},
     };
     const QByteArray bundle = root.addIllustrator("Adobe Illustrator 2021", "25.3.1");
     for (const Readable& c : cases) {
         writeInfoPlist(bundle, c.bytes);
         const std::optional<InfoPlist> plist = InfoPlist::read(bundle + "/Contents/Info.plist");
         ASSERT_TRUE(plist) << c.name;
-        EXPECT_EQ(plist->string(c.key).value_or("-"), c.value) << c.name;
-        EXPECT_EQ(plist->string("CFBundleExecutable").value_or("-"), "Adobe Illustrator") << c.name;
+        EXPECT_EQ(((*plist).*c.key)().value_or("-"), c.value) << c.name;
+        EXPECT_EQ(plist->bundleExecutable().value_or("-"), "Adobe Illustrator") << c.name;
     }
     ASSERT_LT(xmlPlistAround(types).size(), InfoPlist::kMaxBytes);
     ASSERT_LT(realisticBinaryPlist().size(), InfoPlist::kMaxBytes);
@@ -478,3 +491,30 @@ TEST_F(InfoPlistGuard, EachInfoPlistIsParsedOnceHoweverManyBundlesAreInstalled)
 }
 
 } // namespace
+
+// Each value read has an accessor of its own, in XML and in binary; other keys and values that are
+// no strings give nothing.
+TEST_F(InfoPlistGuard, EachValueReadHasItsOwnAccessor)
+{
+    const QByteArray bundle = root.addIllustrator("Adobe Illustrator 2021", "25.3.1");
+    const PlistKeys keys{{"CFBundleName", "name"},
+                         {"Adobe Product Version", "1.1"},
+                         {"CFBundleVersion", "2.2"},
+                         {"CFBundleExecutable", "program"},
+                         {"CFBundleIconFile", "icon"}};
+    for (const PlistFormat format : {PlistFormat::Xml, PlistFormat::Binary}) {
+        writeInfoPlist(bundle, makePlist(keys, format));
+        const std::optional<InfoPlist> plist = InfoPlist::read(bundle + "/Contents/Info.plist");
+        ASSERT_TRUE(plist);
+        EXPECT_EQ(plist->productVersion(), "1.1");
+        EXPECT_EQ(plist->bundleVersion(), "2.2");
+        EXPECT_EQ(plist->bundleExecutable(), "program");
+        EXPECT_EQ(plist->bundleIconFile(), "icon");
+    }
+    writeInfoPlist(bundle, xmlPlistAround("\t<key>CFBundleVersion</key>\n\t<integer>3</integer>\n"));
+    const std::optional<InfoPlist> plist = InfoPlist::read(bundle + "/Contents/Info.plist");
+    ASSERT_TRUE(plist);
+    EXPECT_EQ(plist->bundleVersion(), std::nullopt);
+    EXPECT_EQ(plist->bundleIconFile(), std::nullopt);
+    EXPECT_EQ(plist->productVersion(), "25.3.1");
+}

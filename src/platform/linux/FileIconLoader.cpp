@@ -75,7 +75,7 @@ QIcon bundleIconFile(const QByteArray& bundle)
 {
     const QByteArray contents = bundle + "/Contents";
     const std::optional<InfoPlist> plist = InfoPlist::read(contents + "/Info.plist");
-    const std::optional<QByteArray> named = plist ? plist->string("CFBundleIconFile") : std::nullopt;
+    const std::optional<QByteArray> named = plist ? plist->bundleIconFile() : std::nullopt;
     if (!named || named->isEmpty() || named->contains('/') || *named == "." || *named == "..")
         return QIcon();
     QByteArray name = *named;

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool setUp = [] {
         LocalizedCatalogue::setCurrentLanguage(QStringLiteral("en"));
-        FileInfo::setXmpReader([](const FileRef&) {
+        FileInfo::setXmpReader([](const FileInfo::XmpSource&) {
             FileInfo::XmpReading reading;
             reading.status = FileInfo::XmpReading::Status::Value;
             reading.value = QStringLiteral("Adobe Illustrator 24.0 (toolkit)");
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     naive::Env env{path, config, forPlefs::clampedLimitSizeMB(), MyGlobal::kNotDetected(),
                    [] { return QStringLiteral("toolkit"); }};
     FileInfo::ScanSession session(file, config);
-    auto toolkit = [](const FileRef&) { return QStringLiteral("toolkit"); };
+    auto toolkit = [](const FileInfo::XmpSource&) { return QStringLiteral("toolkit"); };
     mustEqual(FileInfo::GetCreatorTool(session, limit, toolkit) == naive::GetCreatorTool(env, limit), "CreatorTool");
     mustEqual(FileInfo::KindLadder(session) == naive::KindLadder(env), "the kind");
     mustEqual(FileInfo::GetBothVersion(session, limit) == naive::GetBothVersion(env, limit), "both versions");
