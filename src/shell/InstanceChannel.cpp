@@ -293,7 +293,9 @@ void InstanceChannel::advance(QLocalSocket* socket, bool last)
     auto found = peers_.find(socket);
     if (found == peers_.end())
         return;
-    found->buffer += socket->readAll();
+    // (A socket the start has closed is no longer open for reading, and has nothing left to read.)
+    if (socket->bytesAvailable() > 0)
+        found->buffer += socket->readAll();
     // A start that closed before its commit gave up: its documents are its own.
     const bool gone = socket->state() != QLocalSocket::ConnectedState;
 
