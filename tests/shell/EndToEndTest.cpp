@@ -689,10 +689,14 @@ TEST(EndToEnd, AStartWaitsOnlyBrieflyForAnInstanceThatDoesNotAnswer)
     ASSERT_FALSE(instance.waitForWindow(QStringLiteral("InfoWindow")).isEmpty()) << qPrintable(instance.errors());
     const pid_t pid = pid_t(instance.process.processId());
 
-    // Busy for a second: the start waits and hands over.
+    // Busy while a start reaches it: the start waits, and hands over once it goes on.
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     Vornai handed(machine, {b25});
-    QThread::msleep(1000);
+    QElapsedTimer queued;
+    queued.start();
+    while (connectionsIn(machine.dir("runtime")) < 1 && queued.elapsed() < kTimeoutMs)
+        QThread::msleep(5);
+    QThread::msleep(500);
     ASSERT_EQ(::kill(pid, SIGCONT), 0);
     ASSERT_TRUE(handed.finishes()) << qPrintable(handed.errors());
     EXPECT_TRUE(handed.errors().isEmpty()) << qPrintable(handed.errors());

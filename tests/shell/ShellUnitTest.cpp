@@ -309,6 +309,7 @@ TEST(InstanceChannel, OnlyTheHolderOfTheLockListens)
     EXPECT_TRUE(start.isListening());
 }
 
+
 // A hand-over between a start (another thread here) and the running instance. The instance acts on
 // a request only once the start has committed it: a start that gave up before (it closed) is never
 // served late; one that an ending instance turns away becomes the instance itself.
@@ -360,8 +361,11 @@ TEST(InstanceChannel, TheInstanceActsOnlyOnACommittedRequest)
             done = true;
         });
         if (row.busy) {
-            // Busy: nothing is read until the intake closes, when the request has long arrived.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // Busy: no event is served until the intake closes, once the start is queued.
+            QElapsedTimer queued;
+            queued.start();
+            while (connectionsIn(QFileInfo(InstanceChannel::serverName()).path()) < 1 && queued.elapsed() < 10000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             instance.stopAccepting(row.accepting);
         } else if (row.giveUp) {
             // Stopped: the request and the closed connection are both there when it goes on.
