@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
 #include <QVariant>
@@ -14,28 +15,78 @@
 namespace {
 
 constexpr quint32 kMagic = 0x564F524E; // "VORN"
-constexpr quint8 kVersion = 1;
+// 2: the hand-over in two steps (ready, commit).
+constexpr quint8 kVersion = 2;
 constexpr quint32 kMaxMessageBytes = 64u * 1024u * 1024u;
+constexpr char kReady = 'R';
+constexpr char kCommit = 'K';
 constexpr char kAccepted = 'A';
 constexpr char kTurnedAway = 'C';
 
-// How long a start waits for the running instance: its event loop is only busy for the time one
-// document is analysed or one version is started.
-constexpr int kReplyTimeoutMs = 120 * 1000;
-// How long a start keeps trying while a running instance is shutting down or too busy to take the
-// connection, and how long it waits between tries.
-constexpr int kElectionTimeoutMs = 30 * 1000;
-constexpr int kRetryMs = 50;
-// A socket file is missing while its lock is held only for the moment between taking the lock and
-// listening, or between closing and letting go. Longer, and the instance holding the lock has lost
-// its socket file (removed by someone else): it cannot be reached.
-constexpr int kNoSocketGraceMs = 1000;
+// How long a start waits for a word from the holder of the lock (an answer to its request, or the
+// socket to connect to) before it gives up and opens its documents itself. An instance answers from
+// its event loop, or while it ends; only a stopped or hung one, or one far too busy (a document that
+// takes this long to read), makes a start wait this long.
+constexpr int kUnansweredMs = 9 * 1000;
+// After its commit a start waits at least this long for the instance to say that it took it.
+constexpr int kCommittedMs = 1000;
+// A start never tries longer than this in all, however often it is turned away.
+constexpr int kElectionTimeoutMs = 60 * 1000;
+// Between tries: short, since an ending instance lets go of the lock soon after it closed.
+constexpr int kRetryMs = 10;
+// How long an ending instance waits for the starts that reached it to send their request and commit.
+// A live start does both at once; one that does not is turned away and tries again.
+constexpr int kClosingMs = 500;
 
 // This user's private runtime folder; empty when there is none. Never a folder that others can
 // write to: a socket of theirs there would be handed this user's documents.
 QString runtimeFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+enum class HandOver { Taken, Committed, TurnedAway, Dropped, Unanswered };
+
+// Waits until the instance has said something, closed, or the deadline passed. The byte, or 0.
+char awaitAnswer(QLocalSocket& socket, const QDeadlineTimer& deadline)
+{
+    while (socket.bytesAvailable() < 1 && socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired())
+        socket.waitForReadyRead(int(qBound<qint64>(qint64(1), deadline.remainingTime(), qint64(1000))));
+    char answer = 0;
+    if (socket.bytesAvailable() >= 1)
+        socket.getChar(&answer);
+    return answer;
+}
+
+// One hand-over to a connected instance, after which the socket is closed.
+HandOver handOver(QLocalSocket& socket, const QByteArray& message, const QDeadlineTimer& unanswered)
+{
+    socket.write(message);
+    while (socket.bytesToWrite() > 0 && socket.state() == QLocalSocket::ConnectedState && !unanswered.hasExpired())
+        socket.waitForBytesWritten(int(qBound<qint64>(qint64(1), unanswered.remainingTime(), qint64(1000))));
+    const char ready = awaitAnswer(socket, unanswered);
+    if (ready == 0 && socket.state() == QLocalSocket::ConnectedState) {
+        // Given up before the commit: closed, so that the instance never acts on the request.
+        socket.abort();
+        return HandOver::Unanswered;
+    }
+    if (ready == kTurnedAway)
+        return HandOver::TurnedAway;
+    if (ready != kReady)
+        return HandOver::Dropped;
+
+    // From here on the documents are the instance's, unless it turns them away or closes unheard.
+    socket.write(&kCommit, 1);
+    socket.flush();
+    const QDeadlineTimer committed(qMax<qint64>(unanswered.remainingTime(), kCommittedMs));
+    const char answer = awaitAnswer(socket, committed);
+    if (answer == kAccepted)
+        return HandOver::Taken;
+    if (answer == kTurnedAway)
+        return HandOver::TurnedAway;
+    if (answer == 0 && socket.state() == QLocalSocket::ConnectedState)
+        return HandOver::Committed; // stopped right after "ready": it reads the commit when it goes on
+    return HandOver::Dropped;
 }
 
 } // namespace
@@ -134,33 +185,32 @@ InstanceChannel::Role InstanceChannel::elect(const Request& request, QString* er
     const QString name = serverName();
     if (!lock_)
         lock_ = std::make_unique<platform::InstanceLock>(QFile::encodeName(lockPath()));
+    const QByteArray message = encode(request);
     const QDeadlineTimer deadline(kElectionTimeoutMs);
-    QDeadlineTimer noSocket(QDeadlineTimer::Forever);
+    // Renewed by every answer: only the silence of one holder of the lock counts, never the time
+    // spent while one instance after another ends and the next begins.
+    QDeadlineTimer unanswered(kUnansweredMs);
     QString lastProblem;
 
     for (;;) {
         QLocalSocket socket;
         socket.connectToServer(name);
-        if (socket.waitForConnected(2000)) {
-            noSocket = QDeadlineTimer(QDeadlineTimer::Forever);
-            socket.write(encode(request));
-            socket.flush();
-            QDeadlineTimer replyDeadline(kReplyTimeoutMs);
-            char reply = 0;
-            while (socket.bytesAvailable() < 1 && socket.state() == QLocalSocket::ConnectedState
-                   && !replyDeadline.hasExpired())
-                socket.waitForReadyRead(int(qMin<qint64>(replyDeadline.remainingTime(), 1000)));
-            if (socket.bytesAvailable() >= 1)
-                socket.getChar(&reply);
-            if (reply == kAccepted)
-                return Role::Forwarded;
-            if (reply == 0 && socket.state() == QLocalSocket::ConnectedState) {
+        if (socket.waitForConnected(int(qBound<qint64>(qint64(1), unanswered.remainingTime(), qint64(1000))))) {
+            switch (handOver(socket, message, unanswered)) {
+            case HandOver::Taken:
+            case HandOver::Committed: return Role::Forwarded;
+            case HandOver::Unanswered:
+                // No start can have the lock while it holds it: the documents are opened here.
                 if (error)
                     *error = QStringLiteral("the running instance of Vorn Ai does not answer");
                 return Role::Failed;
+            case HandOver::TurnedAway:
+            case HandOver::Dropped:
+                // That instance is ending: it lets the lock go once it has answered its starts.
+                lastProblem = QStringLiteral("the running instance of Vorn Ai is shutting down");
+                unanswered.setRemainingTime(kUnansweredMs);
+                break;
             }
-            // Turned away or dropped: that instance is shutting down; try again until it is gone.
-            lastProblem = QStringLiteral("the running instance of Vorn Ai is shutting down");
         } else {
             lastProblem = socket.errorString();
             switch (lock_->tryLock()) {
@@ -170,16 +220,11 @@ InstanceChannel::Role InstanceChannel::elect(const Request& request, QString* er
                     *error = lock_->problem();
                 return Role::Failed;
             case platform::InstanceLock::Result::Busy:
-                // An instance that cannot take the connection now, or a start about to listen.
-                if (socket.error() != QLocalSocket::ServerNotFoundError) {
-                    noSocket = QDeadlineTimer(QDeadlineTimer::Forever);
-                    break;
-                }
-                if (noSocket.isForever())
-                    noSocket.setRemainingTime(kNoSocketGraceMs);
-                if (noSocket.hasExpired()) {
+                // An instance starting, ending, or too busy to take the connection: tried again.
+                // One that never listens or answers (stopped, or its socket file gone) is given up on.
+                if (unanswered.hasExpired()) {
                     if (error)
-                        *error = QStringLiteral("the running instance of Vorn Ai has lost its socket");
+                        *error = QStringLiteral("the running instance of Vorn Ai cannot be reached");
                     return Role::Failed;
                 }
                 break;
@@ -189,6 +234,8 @@ InstanceChannel::Role InstanceChannel::elect(const Request& request, QString* er
                 QLocalServer::removeServer(name);
                 auto* server = new QLocalServer(this);
                 server->setSocketOptions(QLocalServer::UserAccessOption);
+                // A burst of starts queues at once, and a queue that is full is no answer.
+                server->setListenBacklogSize(1024);
                 if (server->listen(name)) {
                     server_ = server;
                     connect(server_, &QLocalServer::newConnection, this, [this] {
@@ -220,39 +267,81 @@ void InstanceChannel::adopt(QLocalSocket* socket)
     if (!socket)
         return;
     socket->setParent(this);
-    sockets_.append(socket);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-        const bool accepting = !stopped_ && (!isAccepting || isAccepting());
-        serve(socket, accepting);
-        if (!accepting && server_ && !stopped_) {
-            // Turned away because a quit was asked for: later starts must not find this instance.
-            stopAccepting(false);
-        }
-    });
+    peers_.insert(socket, Peer());
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { advance(socket, false); });
     connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-        sockets_.removeAll(socket);
+        advance(socket, false);
+        peers_.remove(socket);
         socket->deleteLater();
     });
-    if (socket->bytesAvailable() > 0)
-        serve(socket, !stopped_ && (!isAccepting || isAccepting()));
+    if (socket->bytesAvailable() > 0 || socket->state() != QLocalSocket::ConnectedState)
+        advance(socket, false);
 }
 
-void InstanceChannel::serve(QLocalSocket* socket, bool accepting)
+bool InstanceChannel::accepting() const
 {
-    QByteArray buffer = socket->property("vornBuffer").toByteArray();
-    buffer += socket->readAll();
-    Request request;
-    const int state = decode(buffer, &request);
-    socket->setProperty("vornBuffer", buffer);
-    if (state == 0)
+    if (closing_)
+        return closingAccepting_;
+    return !stopped_ && (!isAccepting || isAccepting());
+}
+
+void InstanceChannel::advance(QLocalSocket* socket, bool last)
+{
+    // Writing may find the start gone and answering may open a window: either can come back here,
+    // or delete the socket, meanwhile.
+    const QPointer<QLocalSocket> alive(socket);
+    auto found = peers_.find(socket);
+    if (found == peers_.end())
         return;
+    // (A socket the start has closed is no longer open for reading, and has nothing left to read.)
+    if (socket->bytesAvailable() > 0)
+        found->buffer += socket->readAll();
+    // A start that closed before its commit gave up: its documents are its own.
+    const bool gone = socket->state() != QLocalSocket::ConnectedState;
+
+    if (!found->ready) {
+        const int state = decode(found->buffer, &found->request);
+        if (state == 0 && !gone && !last)
+            return;
+        if (state != 1 || gone || last || !accepting()) {
+            const bool refused = state == 1 && !gone && !last;
+            finish(socket, kTurnedAway);
+            if (refused && server_ && !stopped_) {
+                // Turned away because a quit was asked for: later starts must not find this instance.
+                stopAccepting(false);
+            }
+            return;
+        }
+        found->ready = true;
+        socket->write(&kReady, 1);
+        socket->flush();
+        if (!alive)
+            return;
+        found = peers_.find(socket);
+        if (found == peers_.end())
+            return;
+    }
+    if (found->buffer.isEmpty()) {
+        if (gone || last || socket->state() != QLocalSocket::ConnectedState)
+            finish(socket, kTurnedAway);
+        return;
+    }
+    const bool committed = found->buffer.front() == kCommit;
+    const Request request = found->request;
+    peers_.erase(found);
     bool taken = false;
-    if (state == 1 && accepting && onRequest)
+    if (committed && accepting() && onRequest)
         taken = onRequest(request);
-    socket->setProperty("vornBuffer", QByteArray());
+    if (alive)
+        finish(socket, taken ? kAccepted : kTurnedAway);
+}
+
+void InstanceChannel::finish(QLocalSocket* socket, char reply)
+{
+    peers_.remove(socket);
     if (socket->state() != QLocalSocket::ConnectedState)
         return;
-    socket->write(QByteArray(1, taken ? kAccepted : kTurnedAway));
+    socket->write(&reply, 1);
     socket->flush();
     socket->disconnectFromServer();
 }
@@ -262,6 +351,8 @@ void InstanceChannel::stopAccepting(bool accepting)
     if (stopped_ || !server_)
         return;
     stopped_ = true;
+    closing_ = true;
+    closingAccepting_ = accepting;
     // Take in the connections the system has already queued, then stop listening (the socket file
     // goes with it, so the next start becomes the running instance).
     bool timedOut = false;
@@ -273,30 +364,25 @@ void InstanceChannel::stopAccepting(bool accepting)
         adopt(server_->nextPendingConnection());
     server_->close();
 
-    const QList<QLocalSocket*> open = sockets_;
-    for (QLocalSocket* socket : open) {
-        if (socket->state() != QLocalSocket::ConnectedState)
-            continue;
-        // A request is written in one go right after connecting: wait a moment for it.
-        QByteArray buffer = socket->property("vornBuffer").toByteArray();
-        QDeadlineTimer wait(200);
-        for (;;) {
-            buffer += socket->readAll();
-            QByteArray probe = buffer;
-            if (decode(probe, nullptr) != 0 || wait.hasExpired())
-                break;
-            socket->waitForReadyRead(int(qMax<qint64>(1, wait.remainingTime())));
-        }
-        socket->setProperty("vornBuffer", buffer);
-        QByteArray probe = buffer;
-        if (decode(probe, nullptr) == 1) {
-            serve(socket, accepting);
-        } else if (socket->state() == QLocalSocket::ConnectedState) {
-            socket->write(QByteArray(1, kTurnedAway));
-            socket->flush();
-            socket->disconnectFromServer();
+    // Every start that reached this instance is answered before the lock goes. A live start sends
+    // its request at once and commits as soon as it reads "ready".
+    const QDeadlineTimer wait(kClosingMs);
+    for (;;) {
+        const QList<QLocalSocket*> open = peers_.keys();
+        for (QLocalSocket* socket : open)
+            advance(socket, false);
+        if (peers_.isEmpty() || wait.hasExpired())
+            break;
+        const QList<QLocalSocket*> waiting = peers_.keys();
+        for (QLocalSocket* socket : waiting) {
+            if (peers_.contains(socket) && socket->state() == QLocalSocket::ConnectedState)
+                socket->waitForReadyRead(1);
         }
     }
+    const QList<QLocalSocket*> late = peers_.keys();
+    for (QLocalSocket* socket : late)
+        advance(socket, true);
+    closing_ = false;
     // The next start may listen now.
     if (lock_)
         lock_->unlock();

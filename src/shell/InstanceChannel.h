@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -21,8 +22,15 @@ class InstanceLock;
 //
 // Only the holder of the instance lock (vornai.lock beside the socket) listens, and it holds the lock
 // for as long as it listens: so a start that holds the lock knows that nobody listens and may remove a
-// socket left behind, and a start that can neither connect nor have the lock (an instance too busy to
-// take the connection now, or a start about to listen) tries again.
+// socket left behind, and a start that can neither connect nor have the lock (an instance starting,
+// or ending and answering the starts that reached it) tries again until the lock is free.
+//
+// A hand-over takes two steps. The start sends its request; the instance answers "ready" (or turns
+// it away); the start then commits, and the instance acts on the request only once the commit is
+// read, and says so. A start that hears nothing for a while gives up before committing, closes the
+// connection and keeps its documents: the instance, stopped or busy meanwhile, later finds no commit
+// and does nothing. Once committed, the documents are the instance's unless it turns them away or
+// closes without a word.
 class InstanceChannel : public QObject {
     Q_OBJECT
 
@@ -42,7 +50,8 @@ public:
 
     // Hands the request to the running instance, or starts listening as the running instance.
     // Failed (with the reason) when neither was possible: at once when the lock cannot be used at all
-    // (something at its path that is not ours and cannot be removed), else after trying for a while.
+    // (something at its path that is not ours and cannot be removed), else when the holder of the
+    // lock has not answered for about ten seconds (stopped, or far too busy).
     Role elect(const Request& request, QString* error = nullptr);
 
     // The running instance: a request that arrived. Answer true when it was taken.
@@ -52,9 +61,9 @@ public:
 
     bool isListening() const;
 
-    // Stops listening, then lets the instance lock go. Requests that already arrived complete are
-    // handled with `accepting` (taken, or turned away); incomplete ones are turned away. Later calls
-    // do nothing.
+    // Stops listening, answers the starts that reached it (their requests taken with `accepting`, or
+    // turned away; a start that does not commit in a short while is turned away), then lets the
+    // instance lock go. Later calls do nothing.
     void stopAccepting(bool accepting);
 
     // The instance lock of this user, beside the socket.
@@ -67,11 +76,23 @@ public:
     static int decode(QByteArray& buffer, Request* request);
 
 private:
+    // Where a start's hand-over stands.
+    struct Peer {
+        QByteArray buffer;
+        Request request;
+        bool ready = false; // "ready" was sent: only the commit is awaited
+    };
+
     void adopt(QLocalSocket* socket);
-    void serve(QLocalSocket* socket, bool accepting);
+    bool accepting() const;
+    // Reads what the start sent and takes the next step. `last`: no more waiting for it.
+    void advance(QLocalSocket* socket, bool last);
+    void finish(QLocalSocket* socket, char reply);
 
     std::unique_ptr<platform::InstanceLock> lock_;
     QLocalServer* server_ = nullptr;
-    QList<QLocalSocket*> sockets_;
+    QHash<QLocalSocket*, Peer> peers_;
     bool stopped_ = false;
+    bool closing_ = false;          // answering the starts that reached it before the lock goes
+    bool closingAccepting_ = false; // and whether their requests are taken
 };

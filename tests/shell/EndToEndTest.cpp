@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -599,6 +600,126 @@ TEST(EndToEnd, TwoHundredStartsAtOnceMakeOneInstance)
             EXPECT_EQ(opened.join(u'\n'), expected.join(u'\n'));
         }
     }
+}
+
+// A burst of starts, as a file manager makes when it starts one vornai per document, where every
+// instance lives only a moment (its documents open at once) and ends while others still wait: each
+// start hands its document over or becomes the instance itself, soon, never runs beside one, and
+// every document is started exactly once.
+TEST(EndToEnd, ABurstOfStartsOfShortRunsStartsEveryDocumentOnce)
+{
+    const QString versions[] = {QStringLiteral("24.0.0"), QStringLiteral("25.2.0")};
+    int round = 0;
+    for (const int count : {10, 10, 10, 50, 50, 50}) {
+        SCOPED_TRACE(QStringLiteral("round %1, %2 starts").arg(++round).arg(count).toStdString());
+        Machine machine;
+        machine.addIllustrator(QStringLiteral("2020"), versions[0]);
+        machine.addIllustrator(QStringLiteral("2021"), versions[1]);
+        QStringList docs;
+        for (int i = 0; i < count; ++i)
+            docs.append(machine.document(QStringLiteral("d%1.ai").arg(i), versions[i % 2]));
+
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<std::unique_ptr<Vornai>> starts;
+        std::vector<qint64> begun, took(size_t(count), -1);
+        for (const QString& doc : docs) {
+            begun.push_back(clock.elapsed());
+            starts.push_back(std::make_unique<Vornai>(machine, QStringList{doc}));
+            ASSERT_TRUE(starts.back()->started);
+        }
+        for (bool running = true; running && clock.elapsed() < 60000;) {
+            running = false;
+            for (size_t i = 0; i < starts.size(); ++i) {
+                if (took[i] >= 0)
+                    continue;
+                if (starts[i]->process.state() == QProcess::NotRunning || starts[i]->process.waitForFinished(1))
+                    took[i] = clock.elapsed() - begun[i];
+                else
+                    running = true;
+            }
+        }
+        for (size_t i = 0; i < starts.size(); ++i) {
+            SCOPED_TRACE(i);
+            const bool finished = starts[i]->finishes();
+            const QString errors = starts[i]->errors();
+            EXPECT_TRUE(finished) << qPrintable(errors);
+            EXPECT_FALSE(errors.contains(QStringLiteral("vornai:"))) << qPrintable(errors);
+            EXPECT_GE(took[i], 0);
+            EXPECT_LT(took[i], 5000);
+        }
+
+        QStringList opened;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                opened.clear();
+                for (const QString& version : versions)
+                    for (const QStringList& launch : machine.launches(version))
+                        opened += launch;
+                return opened.size() >= docs.size();
+            },
+            kTimeoutMs));
+        QThread::msleep(200);
+        opened.clear();
+        for (const QString& version : versions)
+            for (const QStringList& launch : machine.launches(version))
+                opened += launch;
+        opened.sort();
+        docs.sort();
+        EXPECT_EQ(opened.join(u'\n'), docs.join(u'\n'));
+    }
+}
+
+// An instance that does not answer: stopped for a moment (as a busy one is) it still takes a start's
+// document; stopped for good, a start waits about ten seconds, then opens its document itself, and
+// the instance, once it goes on, does not start that document again.
+TEST(EndToEnd, AStartWaitsOnlyBrieflyForAnInstanceThatDoesNotAnswer)
+{
+    Machine machine;
+    machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    machine.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
+    const QString c23 = machine.document(QStringLiteral("c23.ai"), QStringLiteral("23.0.0"));
+    const QString b25 = machine.document(QStringLiteral("b25.ai"), QStringLiteral("25.2.0"));
+    const QString a24 = machine.document(QStringLiteral("a24.ai"), QStringLiteral("24.0.0"));
+
+    Vornai instance(machine, {c23});
+    ASSERT_FALSE(instance.waitForWindow(QStringLiteral("InfoWindow")).isEmpty()) << qPrintable(instance.errors());
+    const pid_t pid = pid_t(instance.process.processId());
+
+    // Busy while a start reaches it: the start waits, and hands over once it goes on.
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    Vornai handed(machine, {b25});
+    QElapsedTimer queued;
+    queued.start();
+    while (connectionsIn(machine.dir("runtime")) < 1 && queued.elapsed() < kTimeoutMs)
+        QThread::msleep(5);
+    QThread::msleep(500);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(handed.finishes()) << qPrintable(handed.errors());
+    EXPECT_TRUE(handed.errors().isEmpty()) << qPrintable(handed.errors());
+
+    // Stopped for good: the start gives up before its commit, and opens its document itself.
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    QElapsedTimer timer;
+    timer.start();
+    Vornai alone(machine, {a24});
+    const bool ended = alone.finishes();
+    const qint64 waited = timer.elapsed();
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(ended) << qPrintable(alone.errors());
+    EXPECT_LT(waited, 13000);
+    EXPECT_TRUE(alone.errors().contains(QStringLiteral("the running instance of Vorn Ai does not answer")))
+        << qPrintable(alone.errors());
+    ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+    EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{a24}});
+
+    // Gone on, the instance still has its window; its run starts only the document handed over.
+    instance.send("click CancelButton");
+    ASSERT_TRUE(instance.finishes()) << qPrintable(instance.errors());
+    ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("25.2.0"), 1));
+    QThread::msleep(300);
+    EXPECT_EQ(machine.launches(QStringLiteral("25.2.0")), QList<QStringList>{{b25}});
+    EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{a24}});
 }
 
 // A folder of the user's at the instance lock path: the start neither waits nor touches what the

@@ -5,11 +5,13 @@
 
 #include "platform/InstanceLock.h"
 #include "support/SocketFile.h"
+#include "support/world/TestWorld.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
@@ -256,18 +258,26 @@ TEST(InstanceChannel, OnlyTheHolderOfTheLockListens)
         EXPECT_EQ(other.tryLock(), platform::InstanceLock::Result::Locked);
     }
 
-    // The holder of the lock has lost its socket file: the start goes on without it, soon.
+    // A holder of the lock without a socket (an instance that is still starting, or ending and
+    // answering its last starts) is waited for, however long one instance after another takes, and
+    // the start becomes the instance once the lock is free: it never goes on beside it.
     {
-        platform::InstanceLock holder(lock);
-        ASSERT_EQ(holder.tryLock(), platform::InstanceLock::Result::Locked);
+        auto holder = std::make_unique<platform::InstanceLock>(lock);
+        ASSERT_EQ(holder->tryLock(), platform::InstanceLock::Result::Locked);
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            holder->unlock();
+        });
         QElapsedTimer timer;
         timer.start();
         InstanceChannel start;
         QString problem;
-        EXPECT_EQ(start.elect({InstanceChannel::Command::Activate, {}}, &problem), InstanceChannel::Role::Failed);
-        EXPECT_EQ(problem, QStringLiteral("the running instance of Vorn Ai has lost its socket"));
-        EXPECT_LT(timer.elapsed(), 10000);
-        EXPECT_FALSE(start.isListening());
+        const InstanceChannel::Role role = start.elect({InstanceChannel::Command::Activate, {}}, &problem);
+        release.join();
+        EXPECT_EQ(role, InstanceChannel::Role::Primary) << qPrintable(problem);
+        EXPECT_GE(timer.elapsed(), 1500);
+        EXPECT_LT(timer.elapsed(), 5000);
+        start.stopAccepting(false);
     }
 
     // A socket that refuses connections, while someone else holds the lock.
@@ -292,6 +302,82 @@ TEST(InstanceChannel, OnlyTheHolderOfTheLockListens)
     EXPECT_TRUE(untouched);
     EXPECT_EQ(role, InstanceChannel::Role::Primary);
     EXPECT_TRUE(start.isListening());
+}
+
+
+// A hand-over between a start (another thread here) and the running instance. The instance acts on
+// a request only once the start has committed it: a start that gave up before (it closed) is never
+// served late; one that an ending instance turns away becomes the instance itself.
+TEST(InstanceChannel, TheInstanceActsOnlyOnACommittedRequest)
+{
+    PrivateRuntimeFolder runtime;
+    const InstanceChannel::Request sent{InstanceChannel::Command::Open, {QByteArray("/tmp/a.ai")}};
+    struct Row {
+        const char* what;
+        bool giveUp;             // the start closes after sending its request
+        bool busy;               // the instance takes it only while it closes its intake
+        bool accepting;          // how the intake is closed
+        InstanceChannel::Role start;
+        int served;
+    };
+    const Row rows[] = {
+        {"taken from the event loop", false, false, true, InstanceChannel::Role::Forwarded, 1},
+        {"taken while the intake closes", false, true, true, InstanceChannel::Role::Forwarded, 1},
+        {"turned away while the intake closes", false, true, false, InstanceChannel::Role::Primary, 0},
+        {"given up before the commit", true, false, true, InstanceChannel::Role::Forwarded, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        InstanceChannel instance;
+        ASSERT_EQ(instance.elect({InstanceChannel::Command::Activate, {}}), InstanceChannel::Role::Primary);
+        QList<InstanceChannel::Request> served;
+        instance.onRequest = [&](const InstanceChannel::Request& request) {
+            served.append(request);
+            return true;
+        };
+
+        std::atomic<bool> done{false};
+        InstanceChannel::Role role = InstanceChannel::Role::Failed;
+        std::thread sender([&] {
+            if (row.giveUp) {
+                QLocalSocket socket;
+                socket.connectToServer(InstanceChannel::serverName());
+                if (socket.waitForConnected(5000)) {
+                    socket.write(InstanceChannel::encode(sent));
+                    socket.waitForBytesWritten(5000);
+                }
+                socket.abort();
+                role = InstanceChannel::Role::Forwarded;
+            } else {
+                InstanceChannel start;
+                role = start.elect(sent);
+                start.stopAccepting(false);
+            }
+            done = true;
+        });
+        if (row.busy) {
+            // Busy: no event is served until the intake closes, once the start is queued.
+            QElapsedTimer queued;
+            queued.start();
+            while (connectionsIn(QFileInfo(InstanceChannel::serverName()).path()) < 1 && queued.elapsed() < 10000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            instance.stopAccepting(row.accepting);
+        } else if (row.giveUp) {
+            // Stopped: the request and the closed connection are both there when it goes on.
+            while (!done)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            waitFor([] { return false; }, 300);
+        }
+        const bool ended = waitFor([&] { return done.load(); }, 10000);
+        sender.join();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(role, row.start);
+        ASSERT_EQ(served.size(), row.served);
+        if (row.served) {
+            EXPECT_EQ(served.front().paths, sent.paths);
+        }
+        instance.stopAccepting(false);
+    }
 }
 
 // Something at the lock path that no start made is dealt with at once: removed when it can be,
