@@ -424,7 +424,25 @@ TEST(AppMenus, PreferencesAskedForDuringStartUpComeAfterIt)
     EXPECT_FALSE(shown());
     startUp(app);
     EXPECT_TRUE(shown());
-    PreferencesWindow::instance()->close();
+    // The window asked for is the active one, in front of the small window, with the keyboard.
+    PreferencesWindow* window = PreferencesWindow::instance();
+    ASSERT_NE(app.idleWindow(), nullptr);
+    EXPECT_TRUE(app.idleWindow()->isVisible());
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }))
+        << "active: " << (QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->objectName()) : "none");
+    EXPECT_TRUE(window->isAncestorOf(QApplication::focusWidget()));
+
+    // Asked for again while the small window is active (a later start hands it over).
+    QPointer<PreferencesWindow> closed = window;
+    window->close();
+    ASSERT_TRUE(waitFor([&] { return closed.isNull(); }));
+    app.idleWindow()->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == app.idleWindow(); }));
+    app.dockPreferences();
+    window = PreferencesWindow::instance();
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
+    EXPECT_TRUE(window->isAncestorOf(QApplication::focusWidget()));
+    window->close();
 }
 
 // --- Intake and run ---------------------------------------------------------------------------
