@@ -16,6 +16,7 @@ class IconLoader;
 class DocumentSource;
 class SavePanel;
 class WindowBackdrop;
+class TitleBars;
 
 // The operating-system services, chosen once in main() and replaced by fakes in tests.
 // Nothing here is owned: whoever installs a service keeps it alive while it is installed.
@@ -36,6 +37,7 @@ struct Services {
     DocumentSource* documents = nullptr;
     SavePanel* savePanel = nullptr;
     WindowBackdrop* backdrops = nullptr;
+    TitleBars* titleBars = nullptr;
 };
 
 Services& services();

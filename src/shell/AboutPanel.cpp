@@ -1,5 +1,6 @@
 #include "shell/AboutPanel.h"
 
+#include "platform/TitleBar.h"
 #include "shell/ShellTexts.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ AboutPanel::AboutPanel(const QString& version, qint64 buildNumber, const QString
 {
     setObjectName(QStringLiteral("AboutPanel"));
     setAttribute(Qt::WA_DeleteOnClose);
+    platform::requestTitleBar(this, platform::TitleButton::Close);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 24, 32, 24);

@@ -84,8 +84,10 @@ TEST(MessageBoxAlertSink, ShowsTheButtonsInOrderAndAnswersTheOnePressed)
     QString text, informative;
     QString defaultCaption;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    platform::TitleButtons titleButtons = platform::TitleButton::Minimize;
     whenBoxShows([&](QMessageBox* box) {
         events.append("shown");
+        titleButtons = fakes.titleBars.requests.value(box, platform::TitleButton::Minimize);
         for (QPushButton* b : buttonsLeftToRight(box))
             captions.append(b->text());
         text = box->text();
@@ -95,6 +97,7 @@ TEST(MessageBoxAlertSink, ShowsTheButtonsInOrderAndAnswersTheOnePressed)
         buttonsLeftToRight(box).at(1)->click();
     });
     EXPECT_EQ(sink.showAlert(request), 1);
+    EXPECT_EQ(titleButtons, platform::TitleButtons(platform::TitleButton::Close)) << "a close button only";
     EXPECT_EQ(captions, request.buttons);
     EXPECT_EQ(defaultCaption, "Not Boot");
     EXPECT_EQ(text, "Line one\nLine two <b>x</b>");
@@ -152,6 +155,89 @@ TEST(MessageBoxAlertSink, APlainMessage)
     sink.showMessage("RegEx Error: \rmissing )");
     EXPECT_EQ(text, "RegEx Error: \nmissing )");
     EXPECT_EQ(fakes.app.bringToFrontCount, 0);
+}
+
+// The title bar is asked for with decorations as well as functions: a window manager that is given
+// functions alone shows all its buttons.
+TEST(X11TitleBars, MotifHintsAskForTitleAndBorderAndOnlyTheGivenButtons)
+{
+    using platform::TitleButton;
+    using platform::TitleButtons;
+    struct Case {
+        const char* what;
+        TitleButtons buttons;
+        bool resizable;
+        uint32_t functions;
+        uint32_t decorations;
+    };
+    // Functions: 2 resize, 4 move, 8 minimize, 16 maximize, 32 close. Decorations: 2 border,
+    // 4 resize handle, 8 title, 16 menu, 32 minimize, 64 maximize.
+    const Case cases[] = {
+        {"no buttons, resizable (the info window)", {}, true, 2 | 4, 2 | 4 | 8},
+        {"no buttons, fixed size (the sheet)", {}, false, 4, 2 | 8},
+        {"close only, fixed size (preferences, About, alerts)", TitleButton::Close, false, 4 | 32, 2 | 8},
+        {"all three, resizable", TitleButton::Close | TitleButton::Minimize | TitleButton::Maximize, true,
+         2 | 4 | 8 | 16 | 32, 2 | 4 | 8 | 32 | 64},
+        {"maximize is no button of a window that cannot be resized", TitleButton::Maximize, false, 4, 2 | 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::array<uint32_t, 5> hints = platform::X11TitleBars::motifHints(c.buttons, c.resizable);
+        EXPECT_EQ(hints[0], 1u | 2u) << "functions and decorations both given";
+        EXPECT_EQ(hints[1], c.functions);
+        EXPECT_EQ(hints[2], c.decorations);
+        EXPECT_EQ(hints[3], 0u);
+        EXPECT_EQ(hints[4], 0u);
+    }
+}
+
+// A window manager may offer minimize or maximize whatever a window asks for: what the window does
+// not offer is taken back, what it offers stays.
+TEST(X11TitleBars, AMinimizeOrMaximizeTheWindowDoesNotOfferIsTakenBack)
+{
+    using platform::TitleButton;
+    struct Case {
+        const char* what;
+        platform::TitleButtons buttons;
+        Qt::WindowState state;
+        bool staysInIt;
+    };
+    const Case cases[] = {
+        {"minimized without a minimize button", TitleButton::Close, Qt::WindowMinimized, false},
+        {"maximized without a maximize button", TitleButton::Close, Qt::WindowMaximized, false},
+        {"full screen without a maximize button", {}, Qt::WindowFullScreen, false},
+        {"minimized with a minimize button", TitleButton::Minimize, Qt::WindowMinimized, true},
+        {"maximized with a maximize button", TitleButton::Maximize, Qt::WindowMaximized, true},
+    };
+    platform::X11TitleBars bars;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.resize(200, 100);
+        bars.request(&window, c.buttons);
+        bars.request(&window, c.buttons); // asking again changes nothing
+        window.show();
+        window.setWindowState(c.state);
+        ASSERT_TRUE(window.windowState().testFlag(c.state));
+        if (c.staysInIt) {
+            // Whatever would take it back runs from the event loop before this.
+            bool later = false;
+            QTimer::singleShot(0, [&later] { later = true; });
+            QElapsedTimer clock;
+            clock.start();
+            while (!later && clock.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            ASSERT_TRUE(later);
+            EXPECT_TRUE(window.windowState().testFlag(c.state));
+        } else {
+            QElapsedTimer clock;
+            clock.start();
+            while (window.windowState() != Qt::WindowNoState && clock.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            EXPECT_EQ(window.windowState(), Qt::WindowNoState);
+            EXPECT_TRUE(window.isVisible());
+        }
+    }
 }
 
 TEST(QProcessRunner, RunsAnArgumentListWithoutAShell)
@@ -322,6 +408,7 @@ TEST(LinuxServices, FillsItsOwnSlotsAndLeavesTheOthers)
     EXPECT_EQ(set.app, &own.app);
     EXPECT_EQ(set.screens, &own.screens);
     EXPECT_EQ(set.backdrops, &own.backdrops);
+    EXPECT_EQ(set.titleBars, &own.titleBars);
     EXPECT_EQ(set.icons, otherIcons);
     EXPECT_EQ(set.launcher, nullptr);
     EXPECT_EQ(own.settings.filePath(), dir.filePath("prefs.conf"));

@@ -131,6 +131,7 @@ platform::Services ScopedFakes::services() const
     set.app = const_cast<FakeAppControl*>(&app);
     set.screens = const_cast<FakeScreens*>(&screens);
     set.backdrops = const_cast<FakeWindowBackdrop*>(&backdrops);
+    set.titleBars = const_cast<FakeTitleBars*>(&titleBars);
     return set;
 }
 

@@ -11,6 +11,7 @@ void LinuxServices::install(Services& target)
     target.app = &app;
     target.screens = &screens;
     target.backdrops = &backdrops;
+    target.titleBars = &titleBars;
 }
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/linux/QProcessRunner.h"
 #include "platform/linux/QtAppControl.h"
 #include "platform/linux/QtScreens.h"
+#include "platform/linux/X11TitleBars.h"
 #include "platform/linux/X11WindowBackdrop.h"
 
 namespace platform {
@@ -27,8 +28,8 @@ public:
     LinuxServices(const LinuxServices&) = delete;
     LinuxServices& operator=(const LinuxServices&) = delete;
 
-    // Fills settings, alerts, keys, processes, app, screens and backdrops; leaves every other slot as
-    // it is.
+    // Fills settings, alerts, keys, processes, app, screens, backdrops and title bars; leaves every
+    // other slot as it is.
     void install(Services& target);
 
     LinuxSettingsStore settings;
@@ -38,6 +39,7 @@ public:
     QtAppControl app;
     QtScreens screens;
     X11WindowBackdrop backdrops;
+    X11TitleBars titleBars;
 };
 
 } // namespace platform

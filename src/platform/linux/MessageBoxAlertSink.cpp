@@ -3,6 +3,7 @@
 #include "platform/DisplayText.h"
 #include "platform/AppControl.h"
 #include "platform/Services.h"
+#include "platform/TitleBar.h"
 
 #include "vornai_version.h"
 
@@ -37,10 +38,12 @@ void showPlain(QMessageBox& box)
 
 constexpr int kApartGap = 32;
 
-// Every alert names the application, never the binary: an empty title would show "vornai".
+// Every alert names the application, never the binary: an empty title would show "vornai". Its
+// title bar offers a close button only, which answers as Escape does.
 void titled(QMessageBox& box)
 {
     box.setWindowTitle(QStringLiteral(VORNAI_APP_NAME));
+    requestTitleBar(&box, TitleButton::Close);
 }
 
 } // namespace
