@@ -143,6 +143,78 @@ TEST(MessageBoxAlertSink, WindowModalOnAParent)
     EXPECT_EQ(boxParent, &parent);
 }
 
+// Japanese may break between any two characters: an alert must still break its texts only where
+// they break, as long as the screen is wide enough, and stay within the screen when it is not.
+TEST(MessageBoxAlertSink, EachGivenLineFitsWholeWithinTheScreen)
+{
+    struct Case {
+        const char* what;
+        QString message;
+        QString explanation;
+    };
+    const QString cr = QStringLiteral("\r");
+    const Case cases[] = {
+        {"defect warning, Japanese",
+         QStringLiteral("危険！") + cr + QStringLiteral("Illustrator CC 2018 v22.0.0 が") + cr
+             + QStringLiteral("インストールされています"),
+         QStringLiteral("v22.0.0 には深刻なバグがあります。") + cr + QStringLiteral("すぐにアップデートしてください。")},
+        {"defect warning with its longest line, Japanese",
+         QStringLiteral("危険！") + cr + QStringLiteral("Illustrator CC 2017 v21.0.1 が") + cr
+             + QStringLiteral("インストールされています"),
+         QStringLiteral("v21.0.1 には特色名の文字化けを誘発する不具合があります。") + cr
+             + QStringLiteral("すぐにアップデートしてください。")},
+        {"several versions warning, Japanese", QStringLiteral("続けると複数の Illustrator が起動した状態になります。"),
+         QStringLiteral("起動する Illustrator は、できるだけ 1 つだけにしてください。")},
+        {"one long English line",
+         QStringLiteral("Danger!") + cr + QStringLiteral("Illustrator CC 2017 v21.0.1 is installed"),
+         QStringLiteral("There is a problem which causes garbled characters of spot color name in v21.0.1. "
+                        "Please update it now.")},
+    };
+    fakes::ScopedFakes fakes;
+    platform::MessageBoxAlertSink sink;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::AlertRequest request;
+        request.message = c.message;
+        request.explanation = c.explanation;
+        request.bringToFront = false;
+        whenBoxShows([](QMessageBox* box) {
+            for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+                SCOPED_TRACE(name);
+                auto* label = box->findChild<QLabel*>(QLatin1String(name));
+                ASSERT_NE(label, nullptr);
+                const QFontMetrics metrics(label->font());
+                const QString text = label->text();
+                // Laid out at the label's width, the text takes as many lines as it was given.
+                const QRect given = metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft, text);
+                const QRect shown =
+                    metrics.boundingRect(QRect(0, 0, label->contentsRect().width(), 100000), Qt::TextWordWrap, text);
+                EXPECT_EQ(shown.height(), given.height()) << qPrintable(text) << " at " << label->width() << " px";
+                EXPECT_LE(label->sizeHint().width(), label->width()) << qPrintable(text);
+            }
+            const QScreen* screen = box->screen();
+            ASSERT_NE(screen, nullptr);
+            EXPECT_TRUE(screen->availableGeometry().contains(box->geometry()));
+            box->buttons().first()->click();
+        });
+        sink.showAlert(request);
+    }
+
+    // Wider than the screen: the box keeps within it, and the line wraps at words.
+    platform::AlertRequest wide;
+    wide.bringToFront = false;
+    wide.message = QStringLiteral("Danger!");
+    for (int i = 0; i < 40; ++i)
+        wide.explanation += QStringLiteral("garbled ");
+    bool within = false;
+    whenBoxShows([&](QMessageBox* box) {
+        within = box->screen() && box->screen()->availableGeometry().contains(box->geometry());
+        box->buttons().first()->click();
+    });
+    sink.showAlert(wide);
+    EXPECT_TRUE(within);
+}
+
 TEST(MessageBoxAlertSink, APlainMessage)
 {
     fakes::ScopedFakes fakes;

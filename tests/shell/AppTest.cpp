@@ -385,6 +385,29 @@ TEST(AppMenus, AboutAndPreferencesOnlyUntilTheFirstInfoWindow)
     EXPECT_FALSE(menuItem("AppPreferences")->isEnabled());
 }
 
+// The panel is as wide as its contents, and a short version line must not leave its title cut short
+// ("Abo… Ai"): window managers draw it bold beside the window's icon and up to three buttons.
+TEST(AppMenus, TheAboutPanelIsWideEnoughForItsTitle)
+{
+    for (const char* language : {"en", "ja"}) {
+        SCOPED_TRACE(language);
+        TestWorld world;
+        LocalizedCatalogue::setCurrentLanguage(QLatin1String(language));
+        App app;
+        startUp(app);
+        menuItem("AppAbout")->trigger();
+        AboutPanel* panel = AboutPanel::current();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->windowTitle(), QLatin1String(language) == QLatin1String("ja")
+                                            ? QStringLiteral(VORNAI_APP_NAME " について")
+                                            : QStringLiteral("About " VORNAI_APP_NAME));
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        EXPECT_GE(panel->width(), QFontMetrics(bold).horizontalAdvance(panel->windowTitle()) + 4 * 24);
+        panel->close();
+    }
+}
+
 TEST(AppMenus, LauncherMenuOffersPreferencesAlways)
 {
     TestWorld world;
