@@ -234,20 +234,20 @@ void App::showIdleWindow()
     front->activateWindow();
     // Some window managers raise and focus a new window when they map it, whatever came before:
     // once it is on screen, the window in front is brought back.
+    // (The application-wide event filter sees that moment.)
     keepInFront_ = front;
-    if (QWindow* handle = idle_->windowHandle())
-        handle->installEventFilter(this);
 }
 
 bool App::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Expose && idle_ && watched == idle_->windowHandle() && idle_->windowHandle()->isExposed()) {
-        watched->removeEventFilter(this);
-        if (QWidget* front = keepInFront_; front && front->isVisible()) {
+    if (keepInFront_ && event->type() == QEvent::Expose && idle_ && watched == idle_->windowHandle()
+        && idle_->windowHandle()->isExposed()) {
+        QWidget* front = keepInFront_;
+        keepInFront_.clear();
+        if (front->isVisible()) {
             front->raise();
             front->activateWindow();
         }
-        keepInFront_.clear();
     }
     if (event->type() == QEvent::FileOpen && watched == qApp) {
         const auto* open = static_cast<QFileOpenEvent*>(event);
