@@ -1,5 +1,7 @@
 #include "platform/Services.h"
 
+#include "platform/TitleBar.h"
+
 namespace platform {
 
 Services& services()
@@ -16,6 +18,12 @@ ScopedServices::ScopedServices(const Services& replacement) : saved_(services())
 ScopedServices::~ScopedServices()
 {
     services() = saved_;
+}
+
+void requestTitleBar(QWidget* window, TitleButtons buttons)
+{
+    if (TitleBars* bars = services().titleBars; bars && window)
+        bars->request(window, buttons);
 }
 
 } // namespace platform

@@ -17,6 +17,7 @@ class DocumentSource;
 class SavePanel;
 class WindowBackdrop;
 class WindowSystem;
+class TitleBars;
 
 // The operating-system services, chosen once in main() and replaced by fakes in tests.
 // Nothing here is owned: whoever installs a service keeps it alive while it is installed.
@@ -38,6 +39,7 @@ struct Services {
     SavePanel* savePanel = nullptr;
     WindowBackdrop* backdrops = nullptr;
     WindowSystem* windows = nullptr;
+    TitleBars* titleBars = nullptr;
 };
 
 Services& services();

@@ -1,8 +1,10 @@
 #include "shell/AboutPanel.h"
 
+#include "platform/TitleBar.h"
 #include "shell/ShellTexts.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>
@@ -11,7 +13,13 @@
 #include "vornai_version.h"
 
 namespace {
+
 QPointer<AboutPanel> openPanel;
+
+constexpr int kMargin = 32;
+// Beside its title a window manager draws the window's icon and up to three buttons.
+constexpr int kTitleBarRoom = 112;
+
 } // namespace
 
 AboutPanel* AboutPanel::showPanel(const QString& title, const QString& version, qint64 buildNumber,
@@ -20,6 +28,7 @@ AboutPanel* AboutPanel::showPanel(const QString& title, const QString& version, 
     if (!openPanel)
         openPanel = new AboutPanel(version, buildNumber, longVersion);
     openPanel->setWindowTitle(title);
+    openPanel->fitTitle();
     openPanel->show();
     openPanel->raise();
     openPanel->activateWindow();
@@ -36,9 +45,10 @@ AboutPanel::AboutPanel(const QString& version, qint64 buildNumber, const QString
 {
     setObjectName(QStringLiteral("AboutPanel"));
     setAttribute(Qt::WA_DeleteOnClose);
+    platform::requestTitleBar(this, platform::TitleButton::Close);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(32, 24, 32, 24);
+    layout->setContentsMargins(kMargin, 24, kMargin, 24);
     layout->setSpacing(8);
 
     auto* icon = new QLabel(this);
@@ -46,11 +56,8 @@ AboutPanel::AboutPanel(const QString& version, qint64 buildNumber, const QString
     icon->setAlignment(Qt::AlignHCenter);
     layout->addWidget(icon);
 
-    auto* name = new QLabel(QStringLiteral(VORNAI_APP_NAME), this);
-    QFont bold = name->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.25);
-    name->setFont(bold);
+    auto* name = name_ = new QLabel(QStringLiteral(VORNAI_APP_NAME), this);
+    name->setFont(titleFont());
     name->setAlignment(Qt::AlignHCenter);
     layout->addWidget(name);
 
@@ -69,6 +76,22 @@ AboutPanel::AboutPanel(const QString& version, qint64 buildNumber, const QString
     layout->addWidget(rights_);
 
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void AboutPanel::fitTitle()
+{
+    // The panel is only as wide as its contents: wide enough for the title as well, which window
+    // managers draw bold, at about the size of the panel's own heading.
+    const int title = QFontMetrics(titleFont()).horizontalAdvance(windowTitle());
+    name_->setMinimumWidth(qMax(0, title + kTitleBarRoom - 2 * kMargin));
+}
+
+QFont AboutPanel::titleFont()
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    return font;
 }
 
 QString AboutPanel::versionText() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
 #include <QString>
 
 class QLabel;
@@ -20,9 +21,15 @@ public:
     QString versionText() const;
     QString rightsText() const;
 
+    // The face of the panel's heading; window managers draw titles in about this one.
+    static QFont titleFont();
+
 private:
     AboutPanel(const QString& version, qint64 buildNumber, const QString& longVersion);
+    // Widens the panel to its title.
+    void fitTitle();
 
+    QLabel* name_ = nullptr;
     QLabel* version_ = nullptr;
     QLabel* rights_ = nullptr;
 };

@@ -31,6 +31,7 @@
 #include <QFileOpenEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <climits>
 #include <cstdlib>
 #include <exception>
@@ -210,13 +211,44 @@ void App::showIdleWindow()
 {
     if (!idle_)
         idle_ = new IdleWindow([this](const QList<FileRef>& files) { openDocuments(files); });
+    // A window asked for at start (the preferences) keeps the front and the keyboard: the small
+    // window comes up behind it instead of over it.
+    QWidget* front = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = window->windowType();
+        if (window != idle_ && window->isVisible() && (type == Qt::Window || type == Qt::Dialog)
+            && !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+            front = window;
+    }
+    if (!front) {
+        idle_->show();
+        idle_->raise();
+        idle_->activateWindow();
+        return;
+    }
+    idle_->setAttribute(Qt::WA_ShowWithoutActivating);
     idle_->show();
-    idle_->raise();
-    idle_->activateWindow();
+    idle_->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    idle_->lower();
+    front->raise();
+    front->activateWindow();
+    // Some window managers raise and focus a new window when they map it, whatever came before:
+    // once it is on screen, the window in front is brought back.
+    // (The application-wide event filter sees that moment.)
+    keepInFront_ = front;
 }
 
 bool App::eventFilter(QObject* watched, QEvent* event)
 {
+    if (keepInFront_ && event->type() == QEvent::Expose && idle_ && watched == idle_->windowHandle()
+        && idle_->windowHandle()->isExposed()) {
+        QWidget* front = keepInFront_;
+        keepInFront_.clear();
+        if (front->isVisible()) {
+            front->raise();
+            front->activateWindow();
+        }
+    }
     if (event->type() == QEvent::FileOpen && watched == qApp) {
         const auto* open = static_cast<QFileOpenEvent*>(event);
         openDocuments({FileRef(QFile::encodeName(open->file()))});

@@ -115,4 +115,6 @@ private:
     QList<Held> held_;
     std::function<void(bool)> intakeCloser_;
     QPointer<IdleWindow> idle_;
+    // The window that stays in front of the small window once the window system has shown that.
+    QPointer<QWidget> keepInFront_;
 };

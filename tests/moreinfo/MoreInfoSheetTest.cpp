@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSlider>
+#include <QCloseEvent>
 #include <QTimer>
 #include <algorithm>
 
@@ -54,6 +55,8 @@ TEST_F(MoreInfoSheetTest, OpensAsAWindowModalSheetWithItsControlsInPlace)
     EXPECT_FALSE(sheet->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(sheet->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(sheet->windowFlags() & Qt::WindowMaximizeButtonHint);
+    ASSERT_TRUE(services.fakes.titleBars.requests.contains(sheet));
+    EXPECT_EQ(services.fakes.titleBars.requests.value(sheet), platform::TitleButtons()) << "no buttons";
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Vorn Ai")) << "a title bar on Linux never says \"vornai\"";
     EXPECT_EQ(sheet->size(), QSize(550, 433));
     EXPECT_EQ(sheet->minimumSize(), sheet->maximumSize()) << "not resizable by the user";
@@ -373,6 +376,26 @@ TEST_F(MoreInfoSheetTest, ClosingAnyOtherWayStoresTheWidthAndBringsTheBubbleBack
     EXPECT_EQ(forPlefs::pMoreInfoSheetWidth, 550);
     EXPECT_EQ(r->InfoWindowMode, 3) << "no decision without the Close button";
     EXPECT_NE(window->attachedWindow(), nullptr) << "the window's bubble is shown again";
+}
+
+// The sheet has no close button, but a window manager may show one all the same: it does what the
+// sheet's Close button does.
+TEST_F(MoreInfoSheetTest, ACloseFromTheWindowManagerActsAsTheCloseButton)
+{
+    FileClassPtr r = illustratorRecord(QStringLiteral("22.0.1"));
+    r->InfoWindowMode = 3;
+    MoreInfoSheet* sheet = showSheetFor(r);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(sheet->windowHandle(), nullptr);
+    QPointer<MoreInfoSheet> alive(sheet);
+    // As the window system's close arrives: at the native window, which hands it on to the sheet.
+    QCloseEvent close;
+    QCoreApplication::sendEvent(sheet->windowHandle(), &close);
+    flushDeletes();
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
+    EXPECT_EQ(currentSheet(), nullptr);
+    EXPECT_EQ(window->theFileClass, r);
+    EXPECT_EQ(r->InfoWindowMode, 1) << "decided afresh, as the Close button decides";
 }
 
 // Each bubble shown while it watches, with whether the sheet was on screen at that moment; and, as

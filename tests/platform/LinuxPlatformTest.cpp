@@ -84,8 +84,10 @@ TEST(MessageBoxAlertSink, ShowsTheButtonsInOrderAndAnswersTheOnePressed)
     QString text, informative;
     QString defaultCaption;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    platform::TitleButtons titleButtons = platform::TitleButton::Minimize;
     whenBoxShows([&](QMessageBox* box) {
         events.append("shown");
+        titleButtons = fakes.titleBars.requests.value(box, platform::TitleButton::Minimize);
         for (QPushButton* b : buttonsLeftToRight(box))
             captions.append(b->text());
         text = box->text();
@@ -95,6 +97,7 @@ TEST(MessageBoxAlertSink, ShowsTheButtonsInOrderAndAnswersTheOnePressed)
         buttonsLeftToRight(box).at(1)->click();
     });
     EXPECT_EQ(sink.showAlert(request), 1);
+    EXPECT_EQ(titleButtons, platform::TitleButtons(platform::TitleButton::Close)) << "a close button only";
     EXPECT_EQ(captions, request.buttons);
     EXPECT_EQ(defaultCaption, "Not Boot");
     EXPECT_EQ(text, "Line one\nLine two <b>x</b>");
@@ -140,6 +143,78 @@ TEST(MessageBoxAlertSink, WindowModalOnAParent)
     EXPECT_EQ(boxParent, &parent);
 }
 
+// Japanese may break between any two characters: an alert must still break its texts only where
+// they break, as long as the screen is wide enough, and stay within the screen when it is not.
+TEST(MessageBoxAlertSink, EachGivenLineFitsWholeWithinTheScreen)
+{
+    struct Case {
+        const char* what;
+        QString message;
+        QString explanation;
+    };
+    const QString cr = QStringLiteral("\r");
+    const Case cases[] = {
+        {"defect warning, Japanese",
+         QStringLiteral("危険！") + cr + QStringLiteral("Illustrator CC 2018 v22.0.0 が") + cr
+             + QStringLiteral("インストールされています"),
+         QStringLiteral("v22.0.0 には深刻なバグがあります。") + cr + QStringLiteral("すぐにアップデートしてください。")},
+        {"defect warning with its longest line, Japanese",
+         QStringLiteral("危険！") + cr + QStringLiteral("Illustrator CC 2017 v21.0.1 が") + cr
+             + QStringLiteral("インストールされています"),
+         QStringLiteral("v21.0.1 には特色名の文字化けを誘発する不具合があります。") + cr
+             + QStringLiteral("すぐにアップデートしてください。")},
+        {"several versions warning, Japanese", QStringLiteral("続けると複数の Illustrator が起動した状態になります。"),
+         QStringLiteral("起動する Illustrator は、できるだけ 1 つだけにしてください。")},
+        {"one long English line",
+         QStringLiteral("Danger!") + cr + QStringLiteral("Illustrator CC 2017 v21.0.1 is installed"),
+         QStringLiteral("There is a problem which causes garbled characters of spot color name in v21.0.1. "
+                        "Please update it now.")},
+    };
+    fakes::ScopedFakes fakes;
+    platform::MessageBoxAlertSink sink;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::AlertRequest request;
+        request.message = c.message;
+        request.explanation = c.explanation;
+        request.bringToFront = false;
+        whenBoxShows([](QMessageBox* box) {
+            for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+                SCOPED_TRACE(name);
+                auto* label = box->findChild<QLabel*>(QLatin1String(name));
+                ASSERT_NE(label, nullptr);
+                const QFontMetrics metrics(label->font());
+                const QString text = label->text();
+                // Laid out at the label's width, the text takes as many lines as it was given.
+                const QRect given = metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft, text);
+                const QRect shown =
+                    metrics.boundingRect(QRect(0, 0, label->contentsRect().width(), 100000), Qt::TextWordWrap, text);
+                EXPECT_EQ(shown.height(), given.height()) << qPrintable(text) << " at " << label->width() << " px";
+                EXPECT_LE(label->sizeHint().width(), label->width()) << qPrintable(text);
+            }
+            const QScreen* screen = box->screen();
+            ASSERT_NE(screen, nullptr);
+            EXPECT_TRUE(screen->availableGeometry().contains(box->geometry()));
+            box->buttons().first()->click();
+        });
+        sink.showAlert(request);
+    }
+
+    // Wider than the screen: the box keeps within it, and the line wraps at words.
+    platform::AlertRequest wide;
+    wide.bringToFront = false;
+    wide.message = QStringLiteral("Danger!");
+    for (int i = 0; i < 40; ++i)
+        wide.explanation += QStringLiteral("garbled ");
+    bool within = false;
+    whenBoxShows([&](QMessageBox* box) {
+        within = box->screen() && box->screen()->availableGeometry().contains(box->geometry());
+        box->buttons().first()->click();
+    });
+    sink.showAlert(wide);
+    EXPECT_TRUE(within);
+}
+
 TEST(MessageBoxAlertSink, APlainMessage)
 {
     fakes::ScopedFakes fakes;
@@ -152,6 +227,89 @@ TEST(MessageBoxAlertSink, APlainMessage)
     sink.showMessage("RegEx Error: \rmissing )");
     EXPECT_EQ(text, "RegEx Error: \nmissing )");
     EXPECT_EQ(fakes.app.bringToFrontCount, 0);
+}
+
+// The title bar is asked for with decorations as well as functions: a window manager that is given
+// functions alone shows all its buttons.
+TEST(X11TitleBars, MotifHintsAskForTitleAndBorderAndOnlyTheGivenButtons)
+{
+    using platform::TitleButton;
+    using platform::TitleButtons;
+    struct Case {
+        const char* what;
+        TitleButtons buttons;
+        bool resizable;
+        uint32_t functions;
+        uint32_t decorations;
+    };
+    // Functions: 2 resize, 4 move, 8 minimize, 16 maximize, 32 close. Decorations: 2 border,
+    // 4 resize handle, 8 title, 16 menu, 32 minimize, 64 maximize.
+    const Case cases[] = {
+        {"no buttons, resizable (the info window)", {}, true, 2 | 4, 2 | 4 | 8},
+        {"no buttons, fixed size (the sheet)", {}, false, 4, 2 | 8},
+        {"close only, fixed size (preferences, About, alerts)", TitleButton::Close, false, 4 | 32, 2 | 8},
+        {"all three, resizable", TitleButton::Close | TitleButton::Minimize | TitleButton::Maximize, true,
+         2 | 4 | 8 | 16 | 32, 2 | 4 | 8 | 32 | 64},
+        {"maximize is no button of a window that cannot be resized", TitleButton::Maximize, false, 4, 2 | 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::array<uint32_t, 5> hints = platform::X11TitleBars::motifHints(c.buttons, c.resizable);
+        EXPECT_EQ(hints[0], 1u | 2u) << "functions and decorations both given";
+        EXPECT_EQ(hints[1], c.functions);
+        EXPECT_EQ(hints[2], c.decorations);
+        EXPECT_EQ(hints[3], 0u);
+        EXPECT_EQ(hints[4], 0u);
+    }
+}
+
+// A window manager may offer minimize or maximize whatever a window asks for: what the window does
+// not offer is taken back, what it offers stays.
+TEST(X11TitleBars, AMinimizeOrMaximizeTheWindowDoesNotOfferIsTakenBack)
+{
+    using platform::TitleButton;
+    struct Case {
+        const char* what;
+        platform::TitleButtons buttons;
+        Qt::WindowState state;
+        bool staysInIt;
+    };
+    const Case cases[] = {
+        {"minimized without a minimize button", TitleButton::Close, Qt::WindowMinimized, false},
+        {"maximized without a maximize button", TitleButton::Close, Qt::WindowMaximized, false},
+        {"full screen without a maximize button", {}, Qt::WindowFullScreen, false},
+        {"minimized with a minimize button", TitleButton::Minimize, Qt::WindowMinimized, true},
+        {"maximized with a maximize button", TitleButton::Maximize, Qt::WindowMaximized, true},
+    };
+    platform::X11TitleBars bars;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.resize(200, 100);
+        bars.request(&window, c.buttons);
+        bars.request(&window, c.buttons); // asking again changes nothing
+        window.show();
+        window.setWindowState(c.state);
+        ASSERT_TRUE(window.windowState().testFlag(c.state));
+        if (c.staysInIt) {
+            // Whatever would take it back runs from the event loop before this.
+            bool later = false;
+            QTimer::singleShot(0, [&later] { later = true; });
+            QElapsedTimer clock;
+            clock.start();
+            while (!later && clock.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            ASSERT_TRUE(later);
+            EXPECT_TRUE(window.windowState().testFlag(c.state));
+        } else {
+            QElapsedTimer clock;
+            clock.start();
+            while (window.windowState() != Qt::WindowNoState && clock.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            EXPECT_EQ(window.windowState(), Qt::WindowNoState);
+            EXPECT_TRUE(window.isVisible());
+        }
+    }
 }
 
 TEST(QProcessRunner, RunsAnArgumentListWithoutAShell)
@@ -323,6 +481,7 @@ TEST(LinuxServices, FillsItsOwnSlotsAndLeavesTheOthers)
     EXPECT_EQ(set.screens, &own.screens);
     EXPECT_EQ(set.backdrops, &own.backdrops);
     EXPECT_EQ(set.windows, &own.windows);
+    EXPECT_EQ(set.titleBars, &own.titleBars);
     EXPECT_EQ(set.icons, otherIcons);
     EXPECT_EQ(set.launcher, nullptr);
     EXPECT_EQ(own.settings.filePath(), dir.filePath("prefs.conf"));

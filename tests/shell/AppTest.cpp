@@ -363,6 +363,9 @@ TEST(AppMenus, AboutAndPreferencesOnlyUntilTheFirstInfoWindow)
     ASSERT_NE(AboutPanel::current(), nullptr);
     EXPECT_EQ(AboutPanel::current()->versionText(),
               QStringLiteral("Version " VORNAI_VERSION_STRING " (") + QString::number(VORNAI_BUILD_NUMBER) + u')');
+    EXPECT_EQ(world.fakes.titleBars.requests.value(AboutPanel::current()),
+              platform::TitleButtons(platform::TitleButton::Close))
+        << "a close button only";
     AboutPanel::current()->close();
 
     // A defect version is always shown; the window gets the shared items for its shortcuts.
@@ -380,6 +383,29 @@ TEST(AppMenus, AboutAndPreferencesOnlyUntilTheFirstInfoWindow)
     MainMenuBar::instance()->updateEnabling();
     EXPECT_FALSE(menuItem("AppAbout")->isEnabled());
     EXPECT_FALSE(menuItem("AppPreferences")->isEnabled());
+}
+
+// The panel is as wide as its contents, and a short version line must not leave its title cut short
+// ("Abo… Ai"): window managers draw it bold beside the window's icon and up to three buttons.
+TEST(AppMenus, TheAboutPanelIsWideEnoughForItsTitle)
+{
+    for (const char* language : {"en", "ja"}) {
+        SCOPED_TRACE(language);
+        TestWorld world;
+        LocalizedCatalogue::setCurrentLanguage(QLatin1String(language));
+        App app;
+        startUp(app);
+        menuItem("AppAbout")->trigger();
+        AboutPanel* panel = AboutPanel::current();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->windowTitle(), QLatin1String(language) == QLatin1String("ja")
+                                            ? QStringLiteral(VORNAI_APP_NAME " について")
+                                            : QStringLiteral("About " VORNAI_APP_NAME));
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        EXPECT_GE(panel->width(), QFontMetrics(bold).horizontalAdvance(panel->windowTitle()) + 4 * 24);
+        panel->close();
+    }
 }
 
 TEST(AppMenus, LauncherMenuOffersPreferencesAlways)
@@ -424,7 +450,25 @@ TEST(AppMenus, PreferencesAskedForDuringStartUpComeAfterIt)
     EXPECT_FALSE(shown());
     startUp(app);
     EXPECT_TRUE(shown());
-    PreferencesWindow::instance()->close();
+    // The window asked for is the active one, in front of the small window, with the keyboard.
+    PreferencesWindow* window = PreferencesWindow::instance();
+    ASSERT_NE(app.idleWindow(), nullptr);
+    EXPECT_TRUE(app.idleWindow()->isVisible());
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }))
+        << "active: " << (QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->objectName()) : "none");
+    EXPECT_TRUE(window->isAncestorOf(QApplication::focusWidget()));
+
+    // Asked for again while the small window is active (a later start hands it over).
+    QPointer<PreferencesWindow> closed = window;
+    window->close();
+    ASSERT_TRUE(waitFor([&] { return closed.isNull(); }));
+    app.idleWindow()->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == app.idleWindow(); }));
+    app.dockPreferences();
+    window = PreferencesWindow::instance();
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
+    EXPECT_TRUE(window->isAncestorOf(QApplication::focusWidget()));
+    window->close();
 }
 
 // --- Intake and run ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
+#include "platform/TitleBar.h"
 #include "platform/WindowBackdrop.h"
 #include "platform/WindowSystem.h"
 
@@ -152,6 +153,14 @@ public:
     std::optional<QPoint> frameOffset;
 };
 
+// Records the title-bar buttons each window asked for (the last request of each).
+class FakeTitleBars : public platform::TitleBars {
+public:
+    void request(QWidget* window, platform::TitleButtons buttons) override { requests[window] = buttons; }
+
+    QHash<const QWidget*, platform::TitleButtons> requests;
+};
+
 // A full set of fakes, installed for the lifetime of the object (the previous set comes back after).
 class ScopedFakes {
 public:
@@ -168,6 +177,7 @@ public:
     FakeScreens screens;
     FakeWindowBackdrop backdrops;
     FakeWindowSystem windows;
+    FakeTitleBars titleBars;
 
     // The set as installed, for tests that add more services of their own (then reinstall with
     // platform::ScopedServices).

@@ -3,6 +3,7 @@
 #include "platform/DisplayText.h"
 #include "platform/AppControl.h"
 #include "platform/Services.h"
+#include "platform/TitleBar.h"
 
 #include "vornai_version.h"
 
@@ -12,6 +13,9 @@
 #include <QList>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -36,11 +40,89 @@ void showPlain(QMessageBox& box)
 }
 
 constexpr int kApartGap = 32;
+// Room left on the screen for the window manager's frame around an alert.
+constexpr int kFrameRoom = 32;
 
-// Every alert names the application, never the binary: an empty title would show "vornai".
+// The width the label needs to show each of its lines whole.
+int unbrokenWidth(QLabel* label)
+{
+    const bool wraps = label->wordWrap();
+    label->setWordWrap(false);
+    const int width = label->sizeHint().width();
+    label->setWordWrap(wraps);
+    return width;
+}
+
+// A message box that breaks its texts only where they break: the toolkit sizes it by the widest
+// unbreakable piece, and Japanese may break between any two characters, so a two-line explanation
+// would come up as four. Each given line fits whole as long as the screen is wide enough; beyond
+// that the lines wrap at words.
+class AlertBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event); // sizes the box the toolkit's way
+        fitGivenLines();
+        // Asked again now that the box has its fixed size (it is not mapped yet): no resizing.
+        requestTitleBar(this, TitleButton::Close);
+    }
+
+private:
+    void fitGivenLines()
+    {
+        QList<QLabel*> labels;
+        for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"})
+            if (auto* label = findChild<QLabel*>(QLatin1String(name)); label && !label->text().isEmpty())
+                labels.append(label);
+        if (labels.isEmpty() || !layout())
+            return;
+        QList<int> whole;
+        for (QLabel* label : labels) {
+            whole.append(unbrokenWidth(label));
+            label->setMinimumWidth(whole.last());
+        }
+        layout()->activate();
+        int width = qMax(this->width(), layout()->totalMinimumSize().width());
+        const QScreen* shown = screen();
+        const int limit = shown ? shown->availableGeometry().width() - kFrameRoom : width;
+        if (width > limit) {
+            // Too wide for the screen: the widest lines give up the excess.
+            const int widest = *std::max_element(whole.cbegin(), whole.cend());
+            const int allowed = qMax(0, widest - (width - limit));
+            for (int i = 0; i < labels.size(); ++i) {
+                if (whole.at(i) > allowed) {
+                    labels.at(i)->setWordWrap(true);
+                    labels.at(i)->setMinimumWidth(allowed);
+                }
+            }
+            layout()->activate();
+            width = qMax(limit, layout()->totalMinimumSize().width());
+        }
+        const int height =
+            layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalMinimumSize().height();
+        // The box was placed for its old size: it keeps its centre, within the screen.
+        const QPoint centre = geometry().center();
+        setFixedSize(width, qMax(height, layout()->totalMinimumSize().height()));
+        QRect placed(QPoint(0, 0), size());
+        placed.moveCenter(centre);
+        if (shown) {
+            const QRect area = shown->availableGeometry();
+            placed.moveLeft(qBound(area.left(), placed.left(), qMax(area.left(), area.right() + 1 - placed.width())));
+            placed.moveTop(qBound(area.top(), placed.top(), qMax(area.top(), area.bottom() + 1 - placed.height())));
+        }
+        move(placed.topLeft());
+    }
+};
+
+// Every alert names the application, never the binary: an empty title would show "vornai". Its
+// title bar offers a close button only, which answers as Escape does.
 void titled(QMessageBox& box)
 {
     box.setWindowTitle(QStringLiteral(VORNAI_APP_NAME));
+    requestTitleBar(&box, TitleButton::Close);
 }
 
 } // namespace
@@ -53,7 +135,7 @@ int MessageBoxAlertSink::showAlert(const AlertRequest& request)
     const QStringList captions = request.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : request.buttons;
     const int escape = request.escapeButton >= 0 && request.escapeButton < captions.size() ? request.escapeButton : 0;
 
-    QMessageBox box(request.parent);
+    AlertBox box(request.parent);
     titled(box);
     box.setIcon(iconOf(request.icon));
     box.setText(forDisplay(request.message));
@@ -93,7 +175,7 @@ int MessageBoxAlertSink::showAlert(const AlertRequest& request)
 
 void MessageBoxAlertSink::showMessage(const QString& text)
 {
-    QMessageBox box;
+    AlertBox box;
     titled(box);
     box.setIcon(QMessageBox::NoIcon);
     box.setText(forDisplay(text));

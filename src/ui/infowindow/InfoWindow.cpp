@@ -19,6 +19,7 @@
 #include "platform/Catalogue.h"
 #include "platform/KeyState.h"
 #include "platform/Services.h"
+#include "platform/TitleBar.h"
 #include "ui/infowindow/DisclosureTriangle.h"
 #include "ui/infowindow/NotificationBubble.h"
 #include "ui/widgets/ElidingLabel.h"
@@ -258,7 +259,8 @@ void InfoWindow::buildControls()
 
 void InfoWindow::Event_Open()
 {
-    // The window flags leave out the close, minimize and zoom buttons.
+    // No close, minimize or zoom button: the flags leave them out, and the title bar asks for none.
+    platform::requestTitleBar(this, {});
     LabelFileName->clear();
     LabelCreated->clear();
     LabelSaved->clear();

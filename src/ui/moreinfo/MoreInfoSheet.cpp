@@ -7,6 +7,7 @@
 #include "foundation/MyGlobal.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/forPlefs.h"
+#include "platform/TitleBar.h"
 #include "ui/infowindow/InfoWindow.h"
 #include "ui/moreinfo/MoreInfoUi.h"
 #include "ui/moreinfo/SettingButton.h"
@@ -127,6 +128,7 @@ void MoreInfoSheet::Layout()
     setWindowTitle(QStringLiteral(VORNAI_APP_NAME));
     // A sheet: attached to its window, no title-bar buttons, not resizable by the user.
     setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    platform::requestTitleBar(this, {});
     setWindowModality(Qt::WindowModal);
     setMinimumSize(kMinWidth, kHeight);
     setMaximumSize(kMaxWidth, kMaxWidth);
@@ -360,6 +362,13 @@ void MoreInfoSheet::closeEvent(QCloseEvent* event)
     // A running detection finishes first; a request to close meanwhile is refused.
     if (detecting_) {
         event->ignore();
+        return;
+    }
+    // The sheet has no close button; a window manager that offers one all the same gets what the
+    // sheet's Close button does, so the record (re-detected or not) goes back to the info window.
+    if (event->spontaneous()) {
+        event->ignore();
+        PushButton1_Action();
         return;
     }
     QDialog::closeEvent(event);

@@ -4,6 +4,7 @@
 #include "foundation/forPlefs.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
+#include "platform/TitleBar.h"
 #include "ui/moreinfo/MoreInfoUi.h"
 #include "ui/widgets/WidgetHelpers.h"
 
@@ -45,6 +46,7 @@ PreferencesWindow::PreferencesWindow(QWidget* parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("PreferencesWindow"));
+    platform::requestTitleBar(this, platform::TitleButton::Close);
     Layout();
     CreateControls();
     Event_Open();
