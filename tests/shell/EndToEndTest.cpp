@@ -830,3 +830,45 @@ TEST(ProductBinary, WithoutADisplayItSaysHowToRunItAndEndsWithOne)
         EXPECT_TRUE(said.contains(QStringLiteral("xvfb-run -a " VORNAI_BINARY " "))) << qPrintable(said);
     }
 }
+
+// The advice about a display is given only when the window system could not be reached; any other
+// failure to set one up keeps the toolkit's own words. Either way the start ends with 1, not a crash.
+TEST(ProductBinary, OnlyAMissingDisplayIsCalledOne)
+{
+    const struct {
+        const char* what;
+        const char* platform; // QT_QPA_PLATFORM, nullptr: unset
+        const char* display;  // DISPLAY, nullptr: unset
+        bool noDisplay;
+    } rows[] = {
+        {"no DISPLAY", nullptr, nullptr, true},
+        {"an X server that is not there", "xcb", ":97", true},
+        {"an unknown platform", "nosuchplatform", nullptr, false},
+        {"an unknown platform beside an unreachable display", "nosuchplatform", ":97", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Machine machine;
+        QProcessEnvironment env = machine.environment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "LC_ALL"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        if (row.platform)
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QLatin1String(row.platform));
+        if (row.display)
+            env.insert(QStringLiteral("DISPLAY"), QLatin1String(row.display));
+        const QString document = machine.document(QStringLiteral("a.ai"), QStringLiteral("24.0.0"));
+        QProcess vornai;
+        vornai.setProcessEnvironment(env);
+        vornai.start(QStringLiteral(VORNAI_BINARY), {document});
+        ASSERT_TRUE(vornai.waitForFinished(kTimeoutMs));
+        EXPECT_EQ(vornai.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(vornai.exitCode(), 1);
+        const QString said = QString::fromLocal8Bit(vornai.readAllStandardError());
+        const QString advice = Localized::kMassage_NoDisplay(QStringLiteral("en")).arg(QStringLiteral(VORNAI_BINARY));
+        EXPECT_EQ(said.contains(advice), row.noDisplay) << qPrintable(said);
+        // The toolkit's own account of the failure, which names the platforms it has.
+        EXPECT_EQ(said.contains(QStringLiteral("offscreen")) && !said.contains(advice), !row.noDisplay)
+            << qPrintable(said);
+    }
+}
