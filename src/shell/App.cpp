@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 
@@ -352,8 +353,16 @@ void App::Event_Close()
     if (!store)
         return;
     const platform::SettingsStore::SaveResult saved = store->lastSave();
-    if (saved.failure != platform::SettingsStore::SaveFailure::None)
-        showCaution(ShellTexts::preferencesNotSaved(store->location(), saved), true);
+    if (saved.failure == platform::SettingsStore::SaveFailure::None)
+        return;
+    // Said on standard error too: where no alert can be answered it is the only word of it, and
+    // the run must still end.
+    const ShellTexts::Alert alert = ShellTexts::preferencesNotSaved(store->location(), saved);
+    std::fprintf(stderr, "vornai: %s\n", qPrintable(ShellTexts::onOneLine(alert)));
+    std::fflush(stderr);
+    const platform::AlertSink* alerts = platform::services().alerts;
+    if (alerts && alerts->canBeAnswered())
+        showCaution(alert, true);
 }
 
 // --- Menus ----------------------------------------------------------------------------------

@@ -69,6 +69,14 @@ Alert preferencesNotSaved(const QString& file, const platform::SettingsStore::Sa
             reason + CR + Localized::kMassage_PrefsChangesLost(language)};
 }
 
+QString onOneLine(const Alert& alert)
+{
+    QString line = alert.message + u' ' + alert.explanation;
+    line.replace(CR, QStringLiteral(" "));
+    line.replace(u'\n', u' ');
+    return line.trimmed();
+}
+
 QString aboutVersionLine(const QString& version, qint64 buildNumber, const QString& language)
 {
     // One call, so that a "%2" inside the version is not filled in.

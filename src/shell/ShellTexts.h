@@ -28,6 +28,9 @@ Alert unexpectedError(const QString& document, const QString& what, const QStrin
 Alert preferencesNotSaved(const QString& file, const platform::SettingsStore::SaveResult& result,
                           const QString& language = QString());
 
+// An alert as one line of text (for standard error): the lines of both texts joined by spaces.
+QString onOneLine(const Alert& alert);
+
 // The About panel's version line ("Version 1.0.0 (12)") and the idle window's hint.
 QString aboutVersionLine(const QString& version, qint64 buildNumber, const QString& language = QString());
 QString idleHint(const QString& language = QString());

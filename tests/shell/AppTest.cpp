@@ -163,7 +163,8 @@ TEST(AppStartUp, PreferencesAreResetOnlyByAltCtrlOrTheSwitch)
 }
 
 // Preferences that cannot be saved are said so once, at quit, naming the file and the reason; a
-// store refused at start (which that alert already told) is not written and not told again.
+// store refused at start (which that alert already told) is not written and not told again. Where
+// nobody can answer an alert, none is shown (standard error says it) and the quit goes on.
 TEST(AppQuit, PreferencesThatCannotBeSavedAreToldOnceAtQuit)
 {
     using Problem = platform::SettingsStore::Problem;
@@ -171,18 +172,21 @@ TEST(AppQuit, PreferencesThatCannotBeSavedAreToldOnceAtQuit)
         const char* what;
         Problem refused;
         bool saves;
+        bool answerable;
         int alertsAtStart, alertsAtQuit, writes;
     };
     const Row rows[] = {
-        {"saved", Problem::None, true, 0, 0, 1},
-        {"not saved", Problem::None, false, 0, 1, 1},
-        {"refused at start", Problem::NotARegularFile, false, 1, 0, 0},
+        {"saved", Problem::None, true, true, 0, 0, 1},
+        {"not saved", Problem::None, false, true, 0, 1, 1},
+        {"not saved, nobody to answer", Problem::None, false, false, 0, 0, 1},
+        {"refused at start", Problem::NotARegularFile, false, true, 1, 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         TestWorld world;
         world.fakes.settings.refused = row.refused;
         world.fakes.settings.synchronizeResult = row.saves;
+        world.fakes.alerts.answerable = row.answerable;
         world.fakes.settings.failedSave = {platform::SettingsStore::SaveFailure::NotAFolder, QString(), QString()};
         App app;
         startUp(app);

@@ -783,10 +783,42 @@ TEST(EndToEnd, PreferencesThatCannotBeSavedAreToldAtQuit)
         vornai.send("click OK");
         ASSERT_TRUE(vornai.finishes()) << qPrintable(vornai.errors());
         EXPECT_EQ(vornai.windowClasses().count(QStringLiteral("QMessageBox")), 1);
+        // Standard error says it too, file and cause.
+        const QString said = vornai.errors();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(row.message).arg(machine.settingsFile()))) << qPrintable(said);
+        EXPECT_TRUE(said.contains(QString::fromUtf8(row.explanation).section(u'\n', 0, 0))) << qPrintable(said);
         QFile plain(config);
         ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
         EXPECT_EQ(plain.readAll(), QByteArray("not a folder"));
     }
+}
+
+// Where no window can be answered (offscreen, nobody driving it), a run whose documents all opened
+// ends although its preferences cannot be saved; standard error names the file and the cause.
+TEST(ProductBinary, OffscreenARunEndsThoughItsPreferencesCannotBeSaved)
+{
+    Machine machine;
+    machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    const QString document = machine.document(QStringLiteral("a.ai"), QStringLiteral("24.0.0"));
+    const QString config = machine.dir("config");
+    ASSERT_TRUE(QDir(config).removeRecursively());
+    {
+        QFile plain(config);
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    QProcess vornai;
+    vornai.setProcessEnvironment(machine.environment()); // offscreen
+    vornai.start(QStringLiteral(VORNAI_BINARY), {document});
+    const bool ended = vornai.waitForFinished(kTimeoutMs);
+    const QString said = QString::fromLocal8Bit(vornai.readAllStandardError());
+    ASSERT_TRUE(ended) << qPrintable(said);
+    EXPECT_EQ(vornai.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(vornai.exitCode(), 0);
+    ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+    EXPECT_TRUE(said.contains(QStringLiteral("vornai: The preferences could not be saved to \u201c%1\u201d.")
+                                  .arg(machine.settingsFile())))
+        << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("A part of its path is not a folder."))) << qPrintable(said);
 }
 
 // The test driver reads commands from standard input ("throw" among them): the product must not

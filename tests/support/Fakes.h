@@ -64,10 +64,13 @@ class FakeAlertSink : public platform::AlertSink {
 public:
     int showAlert(const platform::AlertRequest& request) override;
     void showMessage(const QString& text) override;
+    bool canBeAnswered() const override { return answerable; }
 
     QList<platform::AlertRequest> alerts;
     QStringList messages;
     QList<int> answers;
+    // False: as where no window can be seen (offscreen).
+    bool answerable = true;
     // Called while an alert is "shown", before it answers (to act as if the user did something).
     std::function<void(const platform::AlertRequest&)> onAlert;
     // When set, "alert" and "message" are appended here, to check the order against FakeAppControl.
