@@ -281,21 +281,20 @@ void App::Event_Open()
     // A store that could not be opened is said so once; the run goes on with the initial values,
     // and nothing is written there at quit.
     platform::SettingsStore* store = platform::services().settings;
-    const platform::SettingsStore::Problem problem = store ? store->problem() : platform::SettingsStore::Problem::None;
-    if (problem != platform::SettingsStore::Problem::None) {
-        const QString message = problem == platform::SettingsStore::Problem::TooLarge
+    const platform::SettingsStore::Failure refusal = store ? store->refusal() : platform::SettingsStore::Failure();
+    if (refusal.failed()) {
+        const QString message = refusal.cause == platform::SettingsStore::Cause::TooLarge
                                     ? Localized::kMassage_PrefsTooLarge()
                                     : Localized::kMassage_PrefsNotAFile();
-        showCaution(
-            {message.arg(QDir::toNativeSeparators(store->problemLocation())), Localized::kMassage_PrefsInitialValues()},
-            true);
+        showCaution({message.arg(QDir::toNativeSeparators(refusal.path)), Localized::kMassage_PrefsInitialValues()},
+                    true);
     }
     bool reset = resetRequested_;
     if (!reset) {
         platform::KeyState* keys = platform::services().keys;
         reset = keys && keys->optionDown() && keys->commandDown();
     }
-    if (problem == platform::SettingsStore::Problem::None) {
+    if (!refusal.failed()) {
         if (reset)
             forPlefs::UserDefaultsRemove();
         else
@@ -352,8 +351,8 @@ void App::Event_Close()
     const platform::SettingsStore* store = platform::services().settings;
     if (!store)
         return;
-    const platform::SettingsStore::SaveResult saved = store->lastSave();
-    if (saved.failure == platform::SettingsStore::SaveFailure::None)
+    const platform::SettingsStore::Failure saved = store->lastSave();
+    if (!saved.failed())
         return;
     // Said on standard error too: where no alert can be answered it is the only word of it, and
     // the run must still end.

@@ -25,7 +25,7 @@ Alert launchFailed(const QString& version, const QString& bundleName, const QStr
 Alert unexpectedError(const QString& document, const QString& what, const QString& language = QString());
 
 // The preferences could not be saved to file at quit.
-Alert preferencesNotSaved(const QString& file, const platform::SettingsStore::SaveResult& result,
+Alert preferencesNotSaved(const QString& file, const platform::SettingsStore::Failure& failure,
                           const QString& language = QString());
 
 // An alert as one line of text (for standard error): the lines of both texts joined by spaces.

@@ -167,19 +167,19 @@ TEST(AppStartUp, PreferencesAreResetOnlyByAltCtrlOrTheSwitch)
 // nobody can answer an alert, none is shown (standard error says it) and the quit goes on.
 TEST(AppQuit, PreferencesThatCannotBeSavedAreToldOnceAtQuit)
 {
-    using Problem = platform::SettingsStore::Problem;
+    using Cause = platform::SettingsStore::Cause;
     struct Row {
         const char* what;
-        Problem refused;
+        Cause refused;
         bool saves;
         bool answerable;
         int alertsAtStart, alertsAtQuit, writes;
     };
     const Row rows[] = {
-        {"saved", Problem::None, true, true, 0, 0, 1},
-        {"not saved", Problem::None, false, true, 0, 1, 1},
-        {"not saved, nobody to answer", Problem::None, false, false, 0, 0, 1},
-        {"refused at start", Problem::NotARegularFile, false, true, 1, 0, 0},
+        {"saved", Cause::None, true, true, 0, 0, 1},
+        {"not saved", Cause::None, false, true, 0, 1, 1},
+        {"not saved, nobody to answer", Cause::None, false, false, 0, 0, 1},
+        {"refused at start", Cause::NotARegularFile, false, true, 1, 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -187,7 +187,7 @@ TEST(AppQuit, PreferencesThatCannotBeSavedAreToldOnceAtQuit)
         world.fakes.settings.refused = row.refused;
         world.fakes.settings.synchronizeResult = row.saves;
         world.fakes.alerts.answerable = row.answerable;
-        world.fakes.settings.failedSave = {platform::SettingsStore::SaveFailure::NotAFolder, QString(), QString()};
+        world.fakes.settings.failedSave = {platform::SettingsStore::Cause::NotAFolder, QString(), QString()};
         App app;
         startUp(app);
         EXPECT_EQ(world.fakes.alerts.alerts.size(), row.alertsAtStart);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace platform {
+
+// The lock a writer of the preferences makes beside them, <file>.lock, in the way of QLockFile: it
+// makes the file, then locks it with flock(), then writes its owner, and removes it when done. One
+// that a crash left behind would stop every later save.
+enum class LockState {
+    Absent,          // nothing there
+    NotARegularFile, // something else there, which no writer made: left alone
+    InUse,           // someone holds it, or it may be one being made: to be waited for
+    Removed,         // it was stale and is gone, or it changed meanwhile: to be looked at again
+    RemoveFailed,    // stale, but could not be removed (error says why)
+};
+
+// Looks at the lock and removes it when it is stale: a regular file that nobody holds locked and that
+// is older than graceMs (a younger one may be one being made and is never taken away).
+LockState settleLock(const QByteArray& path, int graceMs, int* error);
+
+} // namespace platform
