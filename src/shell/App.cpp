@@ -59,6 +59,17 @@ void showCaution(const ShellTexts::Alert& texts, bool bringToFront)
     alerts->showAlert(request);
 }
 
+// What is wrong with the preferences goes to standard error too: where no alert can be answered
+// (offscreen) it is the only word of it, and the run must not wait for an answer.
+void tellAboutPreferences(const ShellTexts::Alert& texts)
+{
+    std::fprintf(stderr, "vornai: %s\n", qPrintable(ShellTexts::onOneLine(texts)));
+    std::fflush(stderr);
+    const platform::AlertSink* alerts = platform::services().alerts;
+    if (alerts && alerts->canBeAnswered())
+        showCaution(texts, true);
+}
+
 QString describe(const std::exception& error)
 {
     return QString::fromLocal8Bit(error.what());
@@ -286,8 +297,8 @@ void App::Event_Open()
         const QString message = refusal.cause == platform::SettingsStore::Cause::TooLarge
                                     ? Localized::kMassage_PrefsTooLarge()
                                     : Localized::kMassage_PrefsNotAFile();
-        showCaution({message.arg(QDir::toNativeSeparators(refusal.path)), Localized::kMassage_PrefsInitialValues()},
-                    true);
+        tellAboutPreferences(
+            {message.arg(QDir::toNativeSeparators(refusal.path)), Localized::kMassage_PrefsInitialValues()});
     }
     bool reset = resetRequested_;
     if (!reset) {
@@ -354,14 +365,7 @@ void App::Event_Close()
     const platform::SettingsStore::Failure saved = store->lastSave();
     if (!saved.failed())
         return;
-    // Said on standard error too: where no alert can be answered it is the only word of it, and
-    // the run must still end.
-    const ShellTexts::Alert alert = ShellTexts::preferencesNotSaved(store->location(), saved);
-    std::fprintf(stderr, "vornai: %s\n", qPrintable(ShellTexts::onOneLine(alert)));
-    std::fflush(stderr);
-    const platform::AlertSink* alerts = platform::services().alerts;
-    if (alerts && alerts->canBeAnswered())
-        showCaution(alert, true);
+    tellAboutPreferences(ShellTexts::preferencesNotSaved(store->location(), saved));
 }
 
 // --- Menus ----------------------------------------------------------------------------------

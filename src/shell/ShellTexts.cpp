@@ -45,8 +45,7 @@ Alert unexpectedError(const QString& document, const QString& what, const QStrin
             detail + CR + Localized::kMassage_OtherDocumentsGoOn(language)};
 }
 
-Alert preferencesNotSaved(const QString& file, const platform::SettingsStore::Failure& failure,
-                          const QString& language)
+Alert preferencesNotSaved(const QString& file, const platform::SettingsStore::Failure& failure, const QString& language)
 {
     using Cause = platform::SettingsStore::Cause;
     const QString at = QDir::toNativeSeparators(failure.path.isEmpty() ? file : failure.path);
@@ -62,7 +61,7 @@ Alert preferencesNotSaved(const QString& file, const platform::SettingsStore::Fa
     case Cause::Other:
     case Cause::None:
         reason = failure.detail.isEmpty() ? Localized::kMassage_PrefsUnknownReason(language)
-                                         : Localized::kMassage_PrefsSystemReason(language).arg(failure.detail);
+                                          : Localized::kMassage_PrefsSystemReason(language).arg(failure.detail);
         break;
     }
     return {Localized::kMassage_PrefsNotSaved(language).arg(QDir::toNativeSeparators(file)),

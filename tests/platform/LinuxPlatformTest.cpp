@@ -740,7 +740,9 @@ TEST(LinuxSettingsStore, WhatIsWrittenReadsBackAsItWas)
         {QStringLiteral("spaces"), QStringLiteral("  at both ends  ")},
         {QStringLiteral("list-like"), QStringLiteral("a,b;c=d")},
         {QStringLiteral("quotes"), QStringLiteral("\"q\" and \\back\\slash\\")},
-        {QStringLiteral("controls"), QStringLiteral("line\nbreak\r\ttab\x01" "a\x1f" "F\x7f")},
+        {QStringLiteral("controls"), QStringLiteral("line\nbreak\r\ttab\x01"
+                                                    "a\x1f"
+                                                    "F\x7f")},
         {QStringLiteral("NUL then digits"), QString(QChar(0)) + QStringLiteral("12ab")},
         {QStringLiteral("at"), QStringLiteral("@Rect(1 2 3 4)")},
         {QStringLiteral("at twice"), QStringLiteral("@@x")},

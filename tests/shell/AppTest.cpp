@@ -180,6 +180,7 @@ TEST(AppQuit, PreferencesThatCannotBeSavedAreToldOnceAtQuit)
         {"not saved", Cause::None, false, true, 0, 1, 1},
         {"not saved, nobody to answer", Cause::None, false, false, 0, 0, 1},
         {"refused at start", Cause::NotARegularFile, false, true, 1, 0, 0},
+        {"refused at start, nobody to answer", Cause::NotARegularFile, false, false, 0, 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -794,31 +794,44 @@ TEST(EndToEnd, PreferencesThatCannotBeSavedAreToldAtQuit)
 }
 
 // Where no window can be answered (offscreen, nobody driving it), a run whose documents all opened
-// ends although its preferences cannot be saved; standard error names the file and the cause.
+// ends although its preferences cannot be saved, or were refused at start; standard error names the
+// file and the cause.
 TEST(ProductBinary, OffscreenARunEndsThoughItsPreferencesCannotBeSaved)
 {
-    Machine machine;
-    machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
-    const QString document = machine.document(QStringLiteral("a.ai"), QStringLiteral("24.0.0"));
-    const QString config = machine.dir("config");
-    ASSERT_TRUE(QDir(config).removeRecursively());
-    {
-        QFile plain(config);
-        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    const struct {
+        const char* what;
+        bool fifo; // a FIFO where the file would be (refused at start), else a folder path through a file
+        const char* said;
+    } rows[] = {
+        {"saved at quit", false,
+         "vornai: The preferences could not be saved to \u201c%1\u201d. A part of its path is not a folder."},
+        {"refused at start", true,
+         "vornai: The preferences file \u201c%1\u201d is not a regular file. Vorn Ai runs with"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Machine machine;
+        machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+        const QString document = machine.document(QStringLiteral("a.ai"), QStringLiteral("24.0.0"));
+        const QString config = machine.dir("config");
+        if (row.fifo) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(machine.settingsFile()).constData(), 0600), 0);
+        } else {
+            ASSERT_TRUE(QDir(config).removeRecursively());
+            QFile plain(config);
+            ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        }
+        QProcess vornai;
+        vornai.setProcessEnvironment(machine.environment()); // offscreen
+        vornai.start(QStringLiteral(VORNAI_BINARY), {document});
+        const bool ended = vornai.waitForFinished(kTimeoutMs);
+        const QString said = QString::fromLocal8Bit(vornai.readAllStandardError());
+        ASSERT_TRUE(ended) << qPrintable(said);
+        EXPECT_EQ(vornai.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(vornai.exitCode(), 0);
+        ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+        EXPECT_TRUE(said.contains(QString::fromUtf8(row.said).arg(machine.settingsFile()))) << qPrintable(said);
     }
-    QProcess vornai;
-    vornai.setProcessEnvironment(machine.environment()); // offscreen
-    vornai.start(QStringLiteral(VORNAI_BINARY), {document});
-    const bool ended = vornai.waitForFinished(kTimeoutMs);
-    const QString said = QString::fromLocal8Bit(vornai.readAllStandardError());
-    ASSERT_TRUE(ended) << qPrintable(said);
-    EXPECT_EQ(vornai.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(vornai.exitCode(), 0);
-    ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
-    EXPECT_TRUE(said.contains(QStringLiteral("vornai: The preferences could not be saved to \u201c%1\u201d.")
-                                  .arg(machine.settingsFile())))
-        << qPrintable(said);
-    EXPECT_TRUE(said.contains(QStringLiteral("A part of its path is not a folder."))) << qPrintable(said);
 }
 
 // The test driver reads commands from standard input ("throw" among them): the product must not

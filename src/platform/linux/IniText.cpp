@@ -52,7 +52,10 @@ void appendValue(QByteArray& out, const QString& value)
         }
         escapeNextIfHex = false;
         switch (ch) {
-        case 0: escaped += "\\0"; escapeNextIfHex = true; break;
+        case 0:
+            escaped += "\\0";
+            escapeNextIfHex = true;
+            break;
         case '\a': escaped += "\\a"; break;
         case '\b': escaped += "\\b"; break;
         case '\f': escaped += "\\f"; break;

@@ -52,9 +52,8 @@ void startUpMessage(QtMsgType type, const QMessageLogContext& context, const QSt
             toolkitMessages(type, context, message);
         return;
     }
-    const QString said = displayUnreachable
-                             ? Localized::kMassage_NoDisplay().arg(QString::fromLocal8Bit(programName))
-                             : qFormatLogMessage(type, context, message);
+    const QString said = displayUnreachable ? Localized::kMassage_NoDisplay().arg(QString::fromLocal8Bit(programName))
+                                            : qFormatLogMessage(type, context, message);
     std::fprintf(stderr, "%s\n", said.toLocal8Bit().constData());
     std::fflush(stderr);
     std::_Exit(1); // half-made toolkit objects are better not destroyed
