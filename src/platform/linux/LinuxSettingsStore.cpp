@@ -1,11 +1,10 @@
 #include "platform/linux/LinuxSettingsStore.h"
 
 #include "platform/linux/IniText.h"
-#include "platform/linux/StaleLock.h"
+#include "platform/linux/SettingsLock.h"
 
 #include "vornai_version.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -13,14 +12,12 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QSysInfo>
 #include <QThread>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,52 +122,6 @@ int writeAll(int fd, const QByteArray& bytes)
 }
 
 } // namespace
-
-// The lock this store made and holds while it writes; removed again when let go.
-class LinuxSettingsStore::HeldLock {
-public:
-    HeldLock() = default;
-    HeldLock(const HeldLock&) = delete;
-    HeldLock& operator=(const HeldLock&) = delete;
-    ~HeldLock() { release(); }
-
-    // 0 when made and held; EEXIST when another was made meanwhile; otherwise the error of the step
-    // that failed.
-    int make(const QByteArray& path)
-    {
-        fd_ = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-        if (fd_ < 0)
-            return errno;
-        path_ = path;
-        // As QLockFile: locked, so that a stale-lock check sees it in use, and its owner written.
-        ::flock(fd_, LOCK_EX | LOCK_NB);
-        const QByteArray owner = QByteArray::number(QCoreApplication::applicationPid()) + '\n'
-                                 + QCoreApplication::applicationName().toUtf8() + '\n'
-                                 + QSysInfo::machineHostName().toUtf8() + '\n';
-        if (const int error = writeAll(fd_, owner)) {
-            release();
-            return error;
-        }
-        return 0;
-    }
-
-    void release()
-    {
-        if (fd_ < 0)
-            return;
-        // Removed while still held, and only when it is still the one made here.
-        struct stat held = {}, there = {};
-        if (::fstat(fd_, &held) == 0 && ::lstat(path_.constData(), &there) == 0 && held.st_dev == there.st_dev
-            && held.st_ino == there.st_ino)
-            ::unlink(path_.constData());
-        ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    QByteArray path_;
-    int fd_ = -1;
-};
 
 LinuxSettingsStore::LinuxSettingsStore() : LinuxSettingsStore(defaultFilePath())
 {
@@ -306,7 +257,7 @@ void LinuxSettingsStore::removeDomain()
         writeThrough();
 }
 
-bool LinuxSettingsStore::takeLock(HeldLock& held)
+bool LinuxSettingsStore::takeLock(SettingsLock& held)
 {
     const QString lock = lockPath(filePath_);
     const QByteArray path = native(lock);
@@ -362,7 +313,7 @@ bool LinuxSettingsStore::writeThrough()
         lastSave_ = failureOf(errno, filePath_);
         return false;
     }
-    HeldLock lock;
+    SettingsLock lock;
     if (!takeLock(lock) || !writeFile())
         return false;
     cleared_ = false;

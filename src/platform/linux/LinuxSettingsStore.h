@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SettingsStore.h"
+#include "platform/linux/SettingsLock.h"
 
 #include <QHash>
 #include <QSet>
@@ -58,8 +59,7 @@ public:
     static bool parseBool(const QString& text);
 
 private:
-    class HeldLock;
-    bool takeLock(HeldLock& lock);
+    bool takeLock(SettingsLock& lock);
     bool writeThrough();
     bool writeFile();
 

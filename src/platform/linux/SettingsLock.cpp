@@ -1,11 +1,16 @@
-#include "platform/linux/StaleLock.h"
+#include "platform/linux/SettingsLock.h"
 
 #include "platform/FileSystem.h"
 #include "platform/linux/LockFile.h"
 
+#include <QCoreApplication>
+#include <QSysInfo>
+
 #include <cerrno>
 #include <ctime>
 #include <optional>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +92,45 @@ LockState settleLock(const QByteArray& path, int graceMs, int* error)
     case LockAttempt::Outcome::Moved: break;
     }
     return LockState::Removed; // replaced meanwhile: look again
+}
+
+int SettingsLock::make(const QByteArray& path)
+{
+    release();
+    fd_ = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        return errno;
+    path_ = path;
+    // As QLockFile: locked, so that a stale-lock check sees it in use, and its owner written.
+    ::flock(fd_, LOCK_EX | LOCK_NB);
+    const QByteArray owner = QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+                             + QCoreApplication::applicationName().toUtf8() + '\n'
+                             + QSysInfo::machineHostName().toUtf8() + '\n';
+    for (qsizetype done = 0; done < owner.size();) {
+        const ssize_t n = ::write(fd_, owner.constData() + done, size_t(owner.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            release();
+            return error;
+        }
+        done += n;
+    }
+    return 0;
+}
+
+void SettingsLock::release()
+{
+    if (fd_ < 0)
+        return;
+    // Removed while still held, and only when it is still the one made here.
+    struct stat held = {}, there = {};
+    if (::fstat(fd_, &held) == 0 && ::lstat(path_.constData(), &there) == 0 && held.st_dev == there.st_dev
+        && held.st_ino == there.st_ino)
+        ::unlink(path_.constData());
+    ::close(fd_);
+    fd_ = -1;
 }
 
 } // namespace platform

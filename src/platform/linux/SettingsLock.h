@@ -19,4 +19,22 @@ enum class LockState {
 // is older than graceMs (a younger one may be one being made and is never taken away).
 LockState settleLock(const QByteArray& path, int graceMs, int* error);
 
+// A lock this process made and holds while it writes; removed again when let go.
+class SettingsLock {
+public:
+    SettingsLock() = default;
+    SettingsLock(const SettingsLock&) = delete;
+    SettingsLock& operator=(const SettingsLock&) = delete;
+    ~SettingsLock() { release(); }
+
+    // 0 when made and held; EEXIST when another was made meanwhile; otherwise the error of the step
+    // that failed (nothing is left behind then).
+    int make(const QByteArray& path);
+    void release();
+
+private:
+    QByteArray path_;
+    int fd_ = -1;
+};
+
 } // namespace platform
