@@ -36,6 +36,9 @@ public:
     // A plain message box with one button, without bringing the application to the front
     // (regular-expression and XMP toolkit errors).
     virtual void showMessage(const QString& text) = 0;
+    // Whether anyone can answer an alert: without a window system (offscreen) nobody can, and an
+    // alert would wait for ever. What must be said anyway then goes to standard error.
+    virtual bool canBeAnswered() const { return true; }
 };
 
 } // namespace platform

@@ -9,15 +9,11 @@ namespace platform {
 // XDG config folder on Linux). A missing or unreadable value answers 0, false or the empty text.
 class SettingsStore {
 public:
-    // Why a store was not opened at all. Such a store reads nothing, keeps what is written in
-    // memory only and leaves its file as it found it.
-    enum class Problem { None, NotARegularFile, TooLarge };
-
-    // Why the last synchronize() wrote nothing.
-    enum class SaveFailure {
-        None,            // it wrote
-        NotARegularFile, // the file, or its lock, is something else now
-        TooLarge,        // the file has grown past what is read
+    // Why the store was not opened at all, or why a save wrote nothing.
+    enum class Cause {
+        None,            // opened; it wrote
+        NotARegularFile, // the file, or its lock, is something else
+        TooLarge,        // the file is larger than what is read
         LockInUse,       // another program kept the file's lock for longer than a save waits
         NoPermission,
         ReadOnlyDisk,
@@ -25,21 +21,22 @@ public:
         NotAFolder, // a part of the folder's path is no folder
         Other,      // detail holds the system's own words, if it gave any
     };
-    struct SaveResult {
-        SaveFailure failure = SaveFailure::None;
-        QString path;   // the file at fault: the store's own file or its lock
+    struct Failure {
+        Cause cause = Cause::None;
+        QString path;   // the file at fault: the store's own file or the lock beside it
         QString detail; // the system's text for Other
+        bool failed() const { return cause != Cause::None; }
     };
 
     virtual ~SettingsStore() = default;
 
-    virtual Problem problem() const { return Problem::None; }
+    // Why the store was not opened (NotARegularFile or TooLarge). Such a store reads nothing, keeps
+    // what is written in memory only and leaves its file as it found it.
+    virtual Failure refusal() const { return {}; }
     // Where the store keeps its values, as the user would name it (empty when that is no file).
     virtual QString location() const { return QString(); }
-    // The file that problem() is about: the store's own file or the lock beside it.
-    virtual QString problemLocation() const { return location(); }
     // How the last synchronize() went.
-    virtual SaveResult lastSave() const { return {}; }
+    virtual Failure lastSave() const { return {}; }
 
     virtual qint64 integerForKey(const QString& key) = 0;
     virtual bool boolForKey(const QString& key) = 0;

@@ -33,6 +33,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 
@@ -57,6 +58,17 @@ void showCaution(const ShellTexts::Alert& texts, bool bringToFront)
     request.buttons = {Localized::kOK()};
     request.bringToFront = bringToFront;
     alerts->showAlert(request);
+}
+
+// What is wrong with the preferences goes to standard error too: where no alert can be answered
+// (offscreen) it is the only word of it, and the run must not wait for an answer.
+void tellAboutPreferences(const ShellTexts::Alert& texts)
+{
+    std::fprintf(stderr, "vornai: %s\n", qPrintable(ShellTexts::onOneLine(texts)));
+    std::fflush(stderr);
+    const platform::AlertSink* alerts = platform::services().alerts;
+    if (alerts && alerts->canBeAnswered())
+        showCaution(texts, true);
 }
 
 QString describe(const std::exception& error)
@@ -312,21 +324,20 @@ void App::Event_Open()
     // A store that could not be opened is said so once; the run goes on with the initial values,
     // and nothing is written there at quit.
     platform::SettingsStore* store = platform::services().settings;
-    const platform::SettingsStore::Problem problem = store ? store->problem() : platform::SettingsStore::Problem::None;
-    if (problem != platform::SettingsStore::Problem::None) {
-        const QString message = problem == platform::SettingsStore::Problem::TooLarge
+    const platform::SettingsStore::Failure refusal = store ? store->refusal() : platform::SettingsStore::Failure();
+    if (refusal.failed()) {
+        const QString message = refusal.cause == platform::SettingsStore::Cause::TooLarge
                                     ? Localized::kMassage_PrefsTooLarge()
                                     : Localized::kMassage_PrefsNotAFile();
-        showCaution(
-            {message.arg(QDir::toNativeSeparators(store->problemLocation())), Localized::kMassage_PrefsInitialValues()},
-            true);
+        tellAboutPreferences(
+            {message.arg(QDir::toNativeSeparators(refusal.path)), Localized::kMassage_PrefsInitialValues()});
     }
     bool reset = resetRequested_;
     if (!reset) {
         platform::KeyState* keys = platform::services().keys;
         reset = keys && keys->optionDown() && keys->commandDown();
     }
-    if (problem == platform::SettingsStore::Problem::None) {
+    if (!refusal.failed()) {
         if (reset)
             forPlefs::UserDefaultsRemove();
         else
@@ -383,9 +394,10 @@ void App::Event_Close()
     const platform::SettingsStore* store = platform::services().settings;
     if (!store)
         return;
-    const platform::SettingsStore::SaveResult saved = store->lastSave();
-    if (saved.failure != platform::SettingsStore::SaveFailure::None)
-        showCaution(ShellTexts::preferencesNotSaved(store->location(), saved), true);
+    const platform::SettingsStore::Failure saved = store->lastSave();
+    if (!saved.failed())
+        return;
+    tellAboutPreferences(ShellTexts::preferencesNotSaved(store->location(), saved));
 }
 
 // --- Menus ----------------------------------------------------------------------------------

@@ -45,28 +45,35 @@ Alert unexpectedError(const QString& document, const QString& what, const QStrin
             detail + CR + Localized::kMassage_OtherDocumentsGoOn(language)};
 }
 
-Alert preferencesNotSaved(const QString& file, const platform::SettingsStore::SaveResult& result,
-                          const QString& language)
+Alert preferencesNotSaved(const QString& file, const platform::SettingsStore::Failure& failure, const QString& language)
 {
-    using Failure = platform::SettingsStore::SaveFailure;
-    const QString at = QDir::toNativeSeparators(result.path.isEmpty() ? file : result.path);
+    using Cause = platform::SettingsStore::Cause;
+    const QString at = QDir::toNativeSeparators(failure.path.isEmpty() ? file : failure.path);
     QString reason;
-    switch (result.failure) {
-    case Failure::NotARegularFile: reason = Localized::kMassage_PrefsNotAFile(language).arg(at); break;
-    case Failure::TooLarge: reason = Localized::kMassage_PrefsTooLarge(language).arg(at); break;
-    case Failure::LockInUse: reason = Localized::kMassage_PrefsLockInUse(language).arg(at); break;
-    case Failure::NoPermission: reason = Localized::kMassage_PrefsNoPermission(language); break;
-    case Failure::ReadOnlyDisk: reason = Localized::kMassage_PrefsReadOnlyDisk(language); break;
-    case Failure::DiskFull: reason = Localized::kMassage_PrefsDiskFull(language); break;
-    case Failure::NotAFolder: reason = Localized::kMassage_PrefsNotAFolder(language); break;
-    case Failure::Other:
-    case Failure::None:
-        reason = result.detail.isEmpty() ? Localized::kMassage_PrefsUnknownReason(language)
-                                         : Localized::kMassage_PrefsSystemReason(language).arg(result.detail);
+    switch (failure.cause) {
+    case Cause::NotARegularFile: reason = Localized::kMassage_PrefsNotAFile(language).arg(at); break;
+    case Cause::TooLarge: reason = Localized::kMassage_PrefsTooLarge(language).arg(at); break;
+    case Cause::LockInUse: reason = Localized::kMassage_PrefsLockInUse(language).arg(at); break;
+    case Cause::NoPermission: reason = Localized::kMassage_PrefsNoPermission(language); break;
+    case Cause::ReadOnlyDisk: reason = Localized::kMassage_PrefsReadOnlyDisk(language); break;
+    case Cause::DiskFull: reason = Localized::kMassage_PrefsDiskFull(language); break;
+    case Cause::NotAFolder: reason = Localized::kMassage_PrefsNotAFolder(language); break;
+    case Cause::Other:
+    case Cause::None:
+        reason = failure.detail.isEmpty() ? Localized::kMassage_PrefsUnknownReason(language)
+                                          : Localized::kMassage_PrefsSystemReason(language).arg(failure.detail);
         break;
     }
     return {Localized::kMassage_PrefsNotSaved(language).arg(QDir::toNativeSeparators(file)),
             reason + CR + Localized::kMassage_PrefsChangesLost(language)};
+}
+
+QString onOneLine(const Alert& alert)
+{
+    QString line = alert.message + u' ' + alert.explanation;
+    line.replace(CR, QStringLiteral(" "));
+    line.replace(u'\n', u' ');
+    return line.trimmed();
 }
 
 QString aboutVersionLine(const QString& version, qint64 buildNumber, const QString& language)

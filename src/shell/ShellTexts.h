@@ -25,8 +25,11 @@ Alert launchFailed(const QString& version, const QString& bundleName, const QStr
 Alert unexpectedError(const QString& document, const QString& what, const QString& language = QString());
 
 // The preferences could not be saved to file at quit.
-Alert preferencesNotSaved(const QString& file, const platform::SettingsStore::SaveResult& result,
+Alert preferencesNotSaved(const QString& file, const platform::SettingsStore::Failure& failure,
                           const QString& language = QString());
+
+// An alert as one line of text (for standard error): the lines of both texts joined by spaces.
+QString onOneLine(const Alert& alert);
 
 // The About panel's version line ("Version 1.0.0 (12)") and the idle window's hint.
 QString aboutVersionLine(const QString& version, qint64 buildNumber, const QString& language = QString());

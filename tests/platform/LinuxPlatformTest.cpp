@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -25,12 +26,15 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -494,7 +498,7 @@ TEST(LinuxSettingsStore, APathThatIsNoSaneFileIsNeitherReadNorWritten)
     const QByteArray native = QFile::encodeName(path);
     const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("fifo")));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    using P = platform::SettingsStore::Problem;
+    using P = platform::SettingsStore::Cause;
     const auto fileOf = [&](qint64 size) {
         return [&, size] {
             QFile file(path);
@@ -524,7 +528,7 @@ TEST(LinuxSettingsStore, APathThatIsNoSaneFileIsNeitherReadNorWritten)
         const bool existed = ::stat(native.constData(), &before) == 0;
         {
             platform::LinuxSettingsStore store(path);
-            EXPECT_EQ(store.problem(), row.problem);
+            EXPECT_EQ(store.refusal().cause, row.problem);
             EXPECT_EQ(store.location(), path);
             if (row.problem == P::None) {
                 EXPECT_EQ(store.integerForKey(QStringLiteral("Prefs Ver")), existed ? 9 : 0);
@@ -627,14 +631,14 @@ TEST(LinuxSettingsStore, ALockThatIsNoRegularFileKeepsTheStoreClosed)
         const FileTrace fileBefore = FileTrace::of(path), lockBefore = FileTrace::of(lock);
         {
             platform::LinuxSettingsStore store(path, 300);
-            EXPECT_EQ(store.problem(), platform::SettingsStore::Problem::NotARegularFile);
-            EXPECT_EQ(store.problemLocation(), lock);
+            EXPECT_EQ(store.refusal().cause, platform::SettingsStore::Cause::NotARegularFile);
+            EXPECT_EQ(store.refusal().path, lock);
             EXPECT_EQ(store.location(), path);
             EXPECT_EQ(store.integerForKey(QStringLiteral("Prefs Ver")), 0); // the initial values
             store.setInteger(QStringLiteral("Prefs Ver"), 9);
             HangGuard guard(row.what, 10);
             EXPECT_FALSE(store.synchronize());
-            EXPECT_EQ(store.lastSave().failure, platform::SettingsStore::SaveFailure::NotARegularFile);
+            EXPECT_EQ(store.lastSave().cause, platform::SettingsStore::Cause::NotARegularFile);
             store.removeDomain();
         }
         EXPECT_TRUE(FileTrace::of(path) == fileBefore);
@@ -655,7 +659,7 @@ TEST(LinuxSettingsStore, ALockThatIsNoRegularFileKeepsTheStoreClosed)
 // is past the grace. One that someone holds is waited for a bounded time, then the save gives up.
 TEST(LinuxSettingsStore, AStaleLockIsTakenAwayAndOneInUseWaitedForABoundedTime)
 {
-    using Failure = platform::SettingsStore::SaveFailure;
+    using Failure = platform::SettingsStore::Cause;
     struct Row {
         const char* what;
         qint64 ageMs;
@@ -698,7 +702,7 @@ TEST(LinuxSettingsStore, AStaleLockIsTakenAwayAndOneInUseWaitedForABoundedTime)
             }
             // A lock in use is waited for briefly here, so that the test is quick.
             platform::LinuxSettingsStore store(path, row.held ? 300 : platform::LinuxSettingsStore::kLockWaitMs);
-            ASSERT_EQ(store.problem(), platform::SettingsStore::Problem::None);
+            ASSERT_FALSE(store.refusal().failed());
             store.setInteger(QStringLiteral("LimitValueMB"), 500);
             QElapsedTimer timer;
             timer.start();
@@ -708,7 +712,7 @@ TEST(LinuxSettingsStore, AStaleLockIsTakenAwayAndOneInUseWaitedForABoundedTime)
             }
             EXPECT_GE(timer.elapsed(), row.minMs);
             EXPECT_LE(timer.elapsed(), row.maxMs);
-            EXPECT_EQ(store.lastSave().failure, row.written ? Failure::None : Failure::LockInUse);
+            EXPECT_EQ(store.lastSave().cause, row.written ? Failure::None : Failure::LockInUse);
             if (!row.written) {
                 EXPECT_EQ(store.lastSave().path, lock);
             }
@@ -728,7 +732,7 @@ TEST(LinuxSettingsStore, AStaleLockIsTakenAwayAndOneInUseWaitedForABoundedTime)
 // stop root (a path through a regular file) and for what changed on disk during the run.
 TEST(LinuxSettingsStore, ASaveThatFailsSaysWhy)
 {
-    using Failure = platform::SettingsStore::SaveFailure;
+    using Failure = platform::SettingsStore::Cause;
     const QByteArray stored = "[General]\nLimitValueMB=300\n";
     struct Row {
         const char* what;
@@ -810,7 +814,7 @@ TEST(LinuxSettingsStore, ASaveThatFailsSaysWhy)
             if (row.obeyPermissions && !obeyed.emplace().active())
                 GTEST_SKIP() << "root's permission override cannot be dropped here";
             platform::LinuxSettingsStore store(file, 300);
-            ASSERT_EQ(store.problem(), platform::SettingsStore::Problem::None);
+            ASSERT_FALSE(store.refusal().failed());
             if (row.during) {
                 row.during(file);
                 fileBefore = FileTrace::of(file);
@@ -821,7 +825,7 @@ TEST(LinuxSettingsStore, ASaveThatFailsSaysWhy)
                 HangGuard guard(row.what, 10);
                 EXPECT_EQ(store.synchronize(), row.failure == Failure::None);
             }
-            EXPECT_EQ(store.lastSave().failure, row.failure);
+            EXPECT_EQ(store.lastSave().cause, row.failure);
             if (row.failure != Failure::None) {
                 EXPECT_EQ(store.lastSave().path, row.atLock ? file + QStringLiteral(".lock") : file);
             }
@@ -841,6 +845,89 @@ TEST(LinuxSettingsStore, ASaveThatFailsSaysWhy)
                 << qPrintable(name);
         QFile::setPermissions(QFileInfo(file).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+}
+
+// The store writes the file itself: what it writes reads back, through QSettings as through a new
+// store, as the same texts under the same keys, however odd they are; what others stored meanwhile
+// (other keys, other sections) is kept; a link to the file is written through, not replaced.
+TEST(LinuxSettingsStore, WhatIsWrittenReadsBackAsItWas)
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("real.conf"));
+    const QString path = dir.filePath(QStringLiteral("prefs.conf"));
+    writeFile(real, "[General]\nLimitValueMB=300\n");
+    ASSERT_EQ(::symlink("real.conf", QFile::encodeName(path).constData()), 0);
+    const QList<QPair<QString, QString>> written = {
+        {QStringLiteral("Prefs Ver"), QStringLiteral("9")},
+        {QStringLiteral("empty"), QString()},
+        {QStringLiteral("spaces"), QStringLiteral("  at both ends  ")},
+        {QStringLiteral("list-like"), QStringLiteral("a,b;c=d")},
+        {QStringLiteral("quotes"), QStringLiteral("\"q\" and \\back\\slash\\")},
+        {QStringLiteral("controls"), QStringLiteral("line\nbreak\r\ttab\x01"
+                                                    "a\x1f"
+                                                    "F\x7f")},
+        {QStringLiteral("NUL then digits"), QString(QChar(0)) + QStringLiteral("12ab")},
+        {QStringLiteral("at"), QStringLiteral("@Rect(1 2 3 4)")},
+        {QStringLiteral("at twice"), QStringLiteral("@@x")},
+        {QStringLiteral("\u00e9t\u00e9 %20 ~"), QStringLiteral("\u65e5\u672c\u8a9e \u00e9 \U0001F600")},
+        {QStringLiteral("Section/inner/key"), QStringLiteral("in a section")},
+        {QStringLiteral("general/key"), QStringLiteral("a section named general")},
+    };
+    {
+        platform::LinuxSettingsStore store(path);
+        // Stored by someone else after the store read the file.
+        {
+            QSettings other(real, QSettings::IniFormat);
+            other.setValue(QStringLiteral("Other/hand"), QStringLiteral("kept"));
+            other.setValue(QStringLiteral("LimitValueMB"), QStringLiteral("400"));
+        }
+        for (const auto& [key, value] : written)
+            store.setString(key, value);
+        ASSERT_TRUE(store.synchronize()) << qPrintable(store.lastSave().detail);
+    }
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    const QSettings settings(path, QSettings::IniFormat);
+    platform::LinuxSettingsStore again(path);
+    for (const auto& [key, value] : written) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(settings.value(key).typeId(), QMetaType::QString);
+        EXPECT_EQ(settings.value(key).toString(), value);
+        EXPECT_EQ(again.stringForKey(key), value);
+    }
+    EXPECT_EQ(again.stringForKey(QStringLiteral("Other/hand")), QStringLiteral("kept"));
+    EXPECT_EQ(again.integerForKey(QStringLiteral("LimitValueMB")), 400);
+    EXPECT_EQ(settings.allKeys().size(), written.size() + 2);
+}
+
+// A save that fails says the cause the system gave for the step that failed, not one guessed after
+// the fact: here the file is larger than the process may write (the folder, the file and the disk
+// are all fine, which a replay of the write would find).
+TEST(LinuxSettingsStore, ASaveSaysTheCauseOfTheStepThatFailed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.conf"));
+    const QByteArray stored = "[General]\nLimitValueMB=300\n";
+    writeFile(path, stored);
+    platform::LinuxSettingsStore store(path);
+    store.setString(QStringLiteral("long"), QString(4096, u'x'));
+    struct rlimit saved = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const struct rlimit lowered = {1024, saved.rlim_max};
+    const sighandler_t handler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    const bool written = store.synchronize();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, handler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(store.lastSave().cause, platform::SettingsStore::Cause::Other);
+    EXPECT_EQ(store.lastSave().path, path);
+    EXPECT_EQ(store.lastSave().detail, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    // Left whole, and nothing left beside it.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), stored);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("prefs.conf")});
 }
 
 // Qt takes the runtime folder only when it is private; otherwise it falls back to a shared one and

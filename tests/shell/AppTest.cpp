@@ -163,27 +163,32 @@ TEST(AppStartUp, PreferencesAreResetOnlyByAltCtrlOrTheSwitch)
 }
 
 // Preferences that cannot be saved are said so once, at quit, naming the file and the reason; a
-// store refused at start (which that alert already told) is not written and not told again.
+// store refused at start (which that alert already told) is not written and not told again. Where
+// nobody can answer an alert, none is shown (standard error says it) and the quit goes on.
 TEST(AppQuit, PreferencesThatCannotBeSavedAreToldOnceAtQuit)
 {
-    using Problem = platform::SettingsStore::Problem;
+    using Cause = platform::SettingsStore::Cause;
     struct Row {
         const char* what;
-        Problem refused;
+        Cause refused;
         bool saves;
+        bool answerable;
         int alertsAtStart, alertsAtQuit, writes;
     };
     const Row rows[] = {
-        {"saved", Problem::None, true, 0, 0, 1},
-        {"not saved", Problem::None, false, 0, 1, 1},
-        {"refused at start", Problem::NotARegularFile, false, 1, 0, 0},
+        {"saved", Cause::None, true, true, 0, 0, 1},
+        {"not saved", Cause::None, false, true, 0, 1, 1},
+        {"not saved, nobody to answer", Cause::None, false, false, 0, 0, 1},
+        {"refused at start", Cause::NotARegularFile, false, true, 1, 0, 0},
+        {"refused at start, nobody to answer", Cause::NotARegularFile, false, false, 0, 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         TestWorld world;
         world.fakes.settings.refused = row.refused;
         world.fakes.settings.synchronizeResult = row.saves;
-        world.fakes.settings.failedSave = {platform::SettingsStore::SaveFailure::NotAFolder, QString(), QString()};
+        world.fakes.alerts.answerable = row.answerable;
+        world.fakes.settings.failedSave = {platform::SettingsStore::Cause::NotAFolder, QString(), QString()};
         App app;
         startUp(app);
         EXPECT_EQ(world.fakes.alerts.alerts.size(), row.alertsAtStart);

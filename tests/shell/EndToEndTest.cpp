@@ -882,9 +882,54 @@ TEST(EndToEnd, PreferencesThatCannotBeSavedAreToldAtQuit)
         vornai.send("click OK");
         ASSERT_TRUE(vornai.finishes()) << qPrintable(vornai.errors());
         EXPECT_EQ(vornai.windowClasses().count(QStringLiteral("QMessageBox")), 1);
+        // Standard error says it too, file and cause.
+        const QString said = vornai.errors();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(row.message).arg(machine.settingsFile()))) << qPrintable(said);
+        EXPECT_TRUE(said.contains(QString::fromUtf8(row.explanation).section(u'\n', 0, 0))) << qPrintable(said);
         QFile plain(config);
         ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
         EXPECT_EQ(plain.readAll(), QByteArray("not a folder"));
+    }
+}
+
+// Where no window can be answered (offscreen, nobody driving it), a run whose documents all opened
+// ends although its preferences cannot be saved, or were refused at start; standard error names the
+// file and the cause.
+TEST(ProductBinary, OffscreenARunEndsThoughItsPreferencesCannotBeSaved)
+{
+    const struct {
+        const char* what;
+        bool fifo; // a FIFO where the file would be (refused at start), else a folder path through a file
+        const char* said;
+    } rows[] = {
+        {"saved at quit", false,
+         "vornai: The preferences could not be saved to \u201c%1\u201d. A part of its path is not a folder."},
+        {"refused at start", true,
+         "vornai: The preferences file \u201c%1\u201d is not a regular file. Vorn Ai runs with"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Machine machine;
+        machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+        const QString document = machine.document(QStringLiteral("a.ai"), QStringLiteral("24.0.0"));
+        const QString config = machine.dir("config");
+        if (row.fifo) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(machine.settingsFile()).constData(), 0600), 0);
+        } else {
+            ASSERT_TRUE(QDir(config).removeRecursively());
+            QFile plain(config);
+            ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        }
+        QProcess vornai;
+        vornai.setProcessEnvironment(machine.environment()); // offscreen
+        vornai.start(QStringLiteral(VORNAI_BINARY), {document});
+        const bool ended = vornai.waitForFinished(kTimeoutMs);
+        const QString said = QString::fromLocal8Bit(vornai.readAllStandardError());
+        ASSERT_TRUE(ended) << qPrintable(said);
+        EXPECT_EQ(vornai.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(vornai.exitCode(), 0);
+        ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+        EXPECT_TRUE(said.contains(QString::fromUtf8(row.said).arg(machine.settingsFile()))) << qPrintable(said);
     }
 }
 
@@ -927,5 +972,47 @@ TEST(ProductBinary, WithoutADisplayItSaysHowToRunItAndEndsWithOne)
             Localized::kMassage_NoDisplay(QLatin1String(row.language)).arg(QStringLiteral(VORNAI_BINARY));
         EXPECT_TRUE(said.contains(advice)) << qPrintable(said);
         EXPECT_TRUE(said.contains(QStringLiteral("xvfb-run -a " VORNAI_BINARY " "))) << qPrintable(said);
+    }
+}
+
+// The advice about a display is given only when the window system could not be reached; any other
+// failure to set one up keeps the toolkit's own words. Either way the start ends with 1, not a crash.
+TEST(ProductBinary, OnlyAMissingDisplayIsCalledOne)
+{
+    const struct {
+        const char* what;
+        const char* platform; // QT_QPA_PLATFORM, nullptr: unset
+        const char* display;  // DISPLAY, nullptr: unset
+        bool noDisplay;
+    } rows[] = {
+        {"no DISPLAY", nullptr, nullptr, true},
+        {"an X server that is not there", "xcb", ":97", true},
+        {"an unknown platform", "nosuchplatform", nullptr, false},
+        {"an unknown platform beside an unreachable display", "nosuchplatform", ":97", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Machine machine;
+        QProcessEnvironment env = machine.environment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "LC_ALL"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        if (row.platform)
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QLatin1String(row.platform));
+        if (row.display)
+            env.insert(QStringLiteral("DISPLAY"), QLatin1String(row.display));
+        const QString document = machine.document(QStringLiteral("a.ai"), QStringLiteral("24.0.0"));
+        QProcess vornai;
+        vornai.setProcessEnvironment(env);
+        vornai.start(QStringLiteral(VORNAI_BINARY), {document});
+        ASSERT_TRUE(vornai.waitForFinished(kTimeoutMs));
+        EXPECT_EQ(vornai.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(vornai.exitCode(), 1);
+        const QString said = QString::fromLocal8Bit(vornai.readAllStandardError());
+        const QString advice = Localized::kMassage_NoDisplay(QStringLiteral("en")).arg(QStringLiteral(VORNAI_BINARY));
+        EXPECT_EQ(said.contains(advice), row.noDisplay) << qPrintable(said);
+        // The toolkit's own account of the failure, which names the platforms it has.
+        EXPECT_EQ(said.contains(QStringLiteral("offscreen")) && !said.contains(advice), !row.noDisplay)
+            << qPrintable(said);
     }
 }

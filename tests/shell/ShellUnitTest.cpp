@@ -87,38 +87,38 @@ TEST(ShellTexts, AlertsAndLabelsInBothLanguages)
 
     // The preferences that could not be saved: the file, then the reason, which names the lock when
     // the lock is at fault.
-    using Failure = platform::SettingsStore::SaveFailure;
+    using Cause = platform::SettingsStore::Cause;
     const QString file = QStringLiteral("/c %1/x.conf"), lock = file + QStringLiteral(".lock");
     const struct {
         const char* what;
-        platform::SettingsStore::SaveResult result;
+        platform::SettingsStore::Failure result;
         const char* language;
         const char* message;
         const char* explanation;
     } notSaved[] = {
         {"a path through a file",
-         {Failure::NotAFolder, file, {}},
+         {Cause::NotAFolder, file, {}},
          "en",
          "The preferences could not be saved to “/c %1/x.conf”.",
          "A part of its path is not a folder.\rPreferences changed in this run are lost."},
         {"a lock in use, ja",
-         {Failure::LockInUse, lock, {}},
+         {Cause::LockInUse, lock, {}},
          "ja",
          "環境設定を「/c %1/x.conf」に保存できませんでした。",
          "ロックファイル「/c %1/x.conf.lock」がほかのプログラムに使用されています。\r"
          "今回変更した環境設定は失われます。"},
         {"a lock that is no file",
-         {Failure::NotARegularFile, lock, {}},
+         {Cause::NotARegularFile, lock, {}},
          "en",
          "The preferences could not be saved to “/c %1/x.conf”.",
          "The preferences file “/c %1/x.conf.lock” is not a regular file.\rPreferences changed in this run are lost."},
         {"the system's reason, ja",
-         {Failure::Other, file, QStringLiteral("I/O %1 error")},
+         {Cause::Other, file, QStringLiteral("I/O %1 error")},
          "ja",
          "環境設定を「/c %1/x.conf」に保存できませんでした。",
          "システムからの報告：I/O %1 error\r今回変更した環境設定は失われます。"},
         {"no reason given",
-         {Failure::Other, file, {}},
+         {Cause::Other, file, {}},
          "en",
          "The preferences could not be saved to “/c %1/x.conf”.",
          "The reason is not known.\rPreferences changed in this run are lost."},

@@ -36,9 +36,9 @@ public:
     void setString(const QString& key, const QString& value) override;
     bool synchronize() override;
     void removeDomain() override;
-    Problem problem() const override { return refused; }
+    Failure refusal() const override { return {refused, refused == Cause::None ? QString() : location(), QString()}; }
     QString location() const override { return QStringLiteral("/config/app.vornai.VornAi.conf"); }
-    SaveResult lastSave() const override { return synchronizeResult ? SaveResult() : failedSave; }
+    Failure lastSave() const override { return synchronizeResult ? Failure() : failedSave; }
 
     void setRaw(const QString& key, const QString& text) { values[key] = text; }
     bool contains(const QString& key) const { return values.contains(key); }
@@ -47,10 +47,10 @@ public:
     int synchronizeCount = 0;
     int removeCount = 0;
     // A store refused at start (it then still keeps values in memory, as the real one does).
-    Problem refused = Problem::None;
+    Cause refused = Cause::None;
     bool synchronizeResult = true;
     // What lastSave() answers after a synchronize() that fails.
-    SaveResult failedSave{SaveFailure::NoPermission, QString(), QString()};
+    Failure failedSave{Cause::NoPermission, QString(), QString()};
     // Every read or write of this key throws std::runtime_error (a failing store).
     QString throwOnKey;
     // Every call throws std::runtime_error.
@@ -66,10 +66,13 @@ class FakeAlertSink : public platform::AlertSink {
 public:
     int showAlert(const platform::AlertRequest& request) override;
     void showMessage(const QString& text) override;
+    bool canBeAnswered() const override { return answerable; }
 
     QList<platform::AlertRequest> alerts;
     QStringList messages;
     QList<int> answers;
+    // False: as where no window can be seen (offscreen).
+    bool answerable = true;
     // Called while an alert is "shown", before it answers (to act as if the user did something).
     std::function<void(const platform::AlertRequest&)> onAlert;
     // When set, "alert" and "message" are appended here, to check the order against FakeAppControl.

@@ -3,6 +3,8 @@
 
 #include "platform/InstanceLock.h"
 
+#include "platform/linux/LockFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,11 +15,6 @@
 namespace platform {
 
 namespace {
-
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 QString describe(const QByteArray& path, const char* what, int error)
 {
@@ -94,11 +91,16 @@ InstanceLock::Result InstanceLock::tryLock()
                 return Result::Unusable;
             continue;
         }
-        const int fd = ::open(path_.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            const int error = errno;
-            problem_ = describe(path_, ": ", error);
-            if (error == EINTR)
+        const LockAttempt attempt = tryLockFile(path_, LockCreate::Yes);
+        switch (attempt.outcome) {
+        case LockAttempt::Outcome::Locked:
+            fd_ = attempt.fd;
+            problem_.clear();
+            return Result::Locked;
+        case LockAttempt::Outcome::Busy: return Result::Busy;
+        case LockAttempt::Outcome::CannotOpen:
+            problem_ = describe(path_, ": ", attempt.error);
+            if (attempt.error == EINTR)
                 continue;
             // A file this user cannot read, or something that took the place of the file meanwhile.
             if (::lstat(path_.constData(), &seen) != 0) {
@@ -109,32 +111,18 @@ InstanceLock::Result InstanceLock::tryLock()
             if (!clearForeign())
                 return Result::Unusable;
             continue;
-        }
-        struct stat opened = {};
-        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            ::close(fd);
+        case LockAttempt::Outcome::NotARegularFile:
+        case LockAttempt::Outcome::NotExpected:
             if (!clearForeign())
                 return Result::Unusable;
             continue;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
-            ::close(fd);
-            if (error == EWOULDBLOCK)
-                return Result::Busy;
-            problem_ = describe(path_, " cannot be locked: ", error);
-            if (error == EINTR)
+        case LockAttempt::Outcome::CannotLock:
+            problem_ = describe(path_, " cannot be locked: ", attempt.error);
+            if (attempt.error == EINTR)
                 continue;
             return Result::Unusable;
+        case LockAttempt::Outcome::Moved: continue; // no longer the file every other start locks
         }
-        // Still the file at the path, and so the one every other start locks.
-        struct stat now = {};
-        if (::lstat(path_.constData(), &now) == 0 && sameFile(now, opened)) {
-            fd_ = fd;
-            problem_.clear();
-            return Result::Locked;
-        }
-        ::close(fd);
     }
     if (problem_.isEmpty())
         problem_ = QString::fromLocal8Bit(path_) + QLatin1String(" keeps changing");

@@ -1,32 +1,32 @@
 #include "platform/linux/LinuxSettingsStore.h"
 
-#include "platform/FileSystem.h"
+#include "platform/linux/IniText.h"
+#include "platform/linux/SettingsLock.h"
 
 #include "vornai_version.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <limits>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-using SaveFailure = SettingsStore::SaveFailure;
-using SaveResult = SettingsStore::SaveResult;
+using Cause = SettingsStore::Cause;
+using Failure = SettingsStore::Failure;
 
 // How long a save sleeps between two looks at a lock in use.
 constexpr int kLockPollMs = 50;
@@ -44,167 +44,81 @@ QString textOf(const QVariant& value)
     return value.toString();
 }
 
-qint64 ageMs(const struct stat& status)
-{
-    struct timespec now = {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const qint64 age = (qint64(now.tv_sec) - qint64(status.st_mtim.tv_sec)) * 1000
-                       + (qint64(now.tv_nsec) - qint64(status.st_mtim.tv_nsec)) / 1000000;
-    // A time in the future (a clock set back) counts as far from now, as QLockFile counts it.
-    return age < 0 ? -age : age;
-}
-
-// Whether any process holds a lock on a file with this inode, from the system's table of locks
-// (/proc/locks). Used for a lock file that cannot be opened to try the lock; a table that cannot
-// be read whole counts as held.
-bool lockedInTable(quint64 inode)
-{
-    const std::optional<QByteArray> table = FileSystem::readSystemFile("/proc/locks", 64 * 1024 * 1024);
-    if (!table)
-        return true;
-    // "1: FLOCK  ADVISORY  WRITE 1473 fe:00:10953761 0 EOF": the file is major:minor:inode. Only the
-    // inode is compared: on a stacked file system the device of the lock is not the one stat() gives.
-    for (const QByteArray& line : table->split('\n')) {
-        for (const QByteArray& field : line.simplified().split(' ')) {
-            if (field.count(':') != 2)
-                continue;
-            bool ok = false;
-            const quint64 number = field.mid(field.lastIndexOf(':') + 1).toULongLong(&ok);
-            if (ok && number == inode)
-                return true;
-        }
-    }
-    return false;
-}
-
-enum class LockState { Absent, NotARegularFile, InUse, Removed, RemoveFailed };
-
-// Looks at the lock and removes it when it is stale: a regular file that nobody holds locked and
-// that is older than the grace. A younger one may be one being made and is never taken away.
-LockState settleLock(const QByteArray& path, int* error)
-{
-    struct stat status = {};
-    if (::lstat(path.constData(), &status) != 0)
-        return LockState::Absent; // missing, or not to be looked at: the write then says why
-    // QLockFile makes a regular file and nothing else.
-    if (!S_ISREG(status.st_mode))
-        return LockState::NotARegularFile;
-    if (ageMs(status) <= LinuxSettingsStore::kLockGraceMs)
-        return LockState::InUse;
-
-    const auto removeNow = [&] {
-        if (::unlink(path.constData()) == 0 || errno == ENOENT)
-            return LockState::Removed;
-        *error = errno;
-        return LockState::RemoveFailed;
-    };
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return LockState::Removed; // gone meanwhile: look again
-        return lockedInTable(status.st_ino) ? LockState::InUse : removeNow();
-    }
-    // Removed while held locked, the way QLockFile removes a stale lock, so that no other start
-    // removes it too (and with it a new lock made meanwhile).
-    LockState state = LockState::Removed;
-    struct stat opened = {};
-    if (::fstat(fd, &opened) != 0 || opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
-        state = LockState::Removed; // replaced meanwhile: look again
-    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        // EWOULDBLOCK: someone holds it. A file system without flock() has the table to ask.
-        if (errno == EWOULDBLOCK || lockedInTable(status.st_ino))
-            state = LockState::InUse;
-        else
-            state = removeNow();
-    } else {
-        struct stat now = {};
-        if (::lstat(path.constData(), &now) == 0 && now.st_dev == status.st_dev && now.st_ino == status.st_ino)
-            state = removeNow();
-    }
-    ::close(fd);
-    return state;
-}
-
-SaveFailure failureOf(int error)
+Cause causeOf(int error)
 {
     switch (error) {
     case EACCES:
-    case EPERM: return SaveFailure::NoPermission;
-    case EROFS: return SaveFailure::ReadOnlyDisk;
+    case EPERM: return Cause::NoPermission;
+    case EROFS: return Cause::ReadOnlyDisk;
     case ENOSPC:
-    case EDQUOT: return SaveFailure::DiskFull;
+    case EDQUOT: return Cause::DiskFull;
     case ENOTDIR:
-    case EEXIST: return SaveFailure::NotAFolder;
-    default: return SaveFailure::Other;
+    case EEXIST: return Cause::NotAFolder;
+    default: return Cause::Other;
     }
 }
 
-SaveResult resultOf(int error, const QString& path)
+// What the system said for the step that failed, about this file.
+Failure failureOf(int error, const QString& path)
 {
-    SaveResult result;
-    result.failure = failureOf(error);
-    result.path = path;
-    if (result.failure == SaveFailure::Other && error != 0)
-        result.detail = QString::fromLocal8Bit(std::strerror(error));
-    return result;
+    Failure failure{causeOf(error), path, QString()};
+    if (failure.cause == Cause::Other && error != 0)
+        failure.detail = QString::fromLocal8Bit(std::strerror(error));
+    return failure;
 }
 
-// Whether a file could be made in the folder, found out without leaving one there.
-int errorOfWritingIn(const QByteArray& folder)
+// Makes the folder and what is missing of its path, as QDir::mkpath would; 0 or the error of the
+// step that failed.
+int makeFolder(const QByteArray& folder)
 {
-    const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
+    if (::mkdir(folder.constData(), 0777) == 0)
         return 0;
-    }
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        return errno;
-    return ::faccessat(AT_FDCWD, folder.constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
-}
-
-// Why a folder that is not there cannot be made: the nearest part of its path that exists says.
-int errorOfMaking(QByteArray folder)
-{
-    for (;;) {
-        struct stat status = {};
-        if (::stat(folder.constData(), &status) == 0)
-            return S_ISDIR(status.st_mode) ? errorOfWritingIn(folder) : ENOTDIR;
-        if (errno != ENOENT)
-            return errno;
+    int error = errno;
+    if (error == ENOENT) {
         const qsizetype slash = folder.lastIndexOf('/');
         if (slash <= 0)
-            return ENOENT;
-        folder.truncate(slash);
+            return error;
+        if (const int parent = makeFolder(folder.left(slash)))
+            return parent;
+        if (::mkdir(folder.constData(), 0777) == 0)
+            return 0;
+        error = errno;
     }
+    if (error != EEXIST)
+        return error;
+    struct stat status = {};
+    if (::stat(folder.constData(), &status) != 0)
+        return errno;
+    return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
 }
 
-// Why QSettings could not write the file: the steps of its write tried again, one by one, without
-// changing anything.
-SaveResult diagnose(const QString& filePath)
+// The file a write lands in: the target of a link, as QSaveFile writes it.
+QString writtenFile(const QString& path)
 {
-    const QFileInfo info(filePath);
-    const QByteArray file = native(info.absoluteFilePath());
-    const QByteArray folder = native(info.absolutePath());
-    int error = 0;
-    struct stat status = {};
-    if (::stat(folder.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-        error = errorOfMaking(folder);
-    } else {
-        if (::stat(file.constData(), &status) == 0) {
-            const int fd = ::open(file.constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-            if (fd >= 0)
-                ::close(fd);
-            else
-                error = errno;
-        }
-        // The new contents are written beside the file, and so is the lock.
-        if (error == 0)
-            error = errorOfWritingIn(folder);
-        struct statvfs space = {};
-        if (error == 0 && ::statvfs(folder.constData(), &space) == 0 && space.f_bavail == 0)
-            error = ENOSPC;
+    QString file = QFileInfo(path).absoluteFilePath();
+    for (int depth = 0; depth < 40; ++depth) {
+        const QFileInfo info(file);
+        if (!info.isSymLink())
+            break;
+        file = info.symLinkTarget();
     }
-    return resultOf(error, filePath);
+    return file;
+}
+
+// write(2) of all of it; 0 or its error.
+int writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += n;
+    }
+    return 0;
 }
 
 } // namespace
@@ -215,37 +129,34 @@ LinuxSettingsStore::LinuxSettingsStore() : LinuxSettingsStore(defaultFilePath())
 
 LinuxSettingsStore::LinuxSettingsStore(const QString& filePath, int lockWaitMs)
     : filePath_(filePath),
-      problemPath_(filePath),
-      lockWaitMs_(lockWaitMs),
-      problem_(inspect(filePath))
+      lockWaitMs_(lockWaitMs)
 {
-    if (problem_ == Problem::None) {
+    refusal_ = {inspect(filePath), filePath, QString()};
+    if (!refusal_.failed()) {
         // A lock that is no regular file would block the write at quit, or stall it for ever.
         const QString lock = lockPath(filePath);
         struct stat status = {};
-        if (::lstat(native(lock).constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
-            problem_ = Problem::NotARegularFile;
-            problemPath_ = lock;
-        }
+        if (::lstat(native(lock).constData(), &status) == 0 && !S_ISREG(status.st_mode))
+            refusal_ = {Cause::NotARegularFile, lock, QString()};
     }
-    if (problem_ != Problem::None)
+    if (refusal_.failed())
         return;
     const QSettings settings(filePath_, QSettings::IniFormat);
     for (const QString& key : settings.allKeys())
         values_.insert(key, textOf(settings.value(key)));
 }
 
-SettingsStore::Problem LinuxSettingsStore::inspect(const QString& filePath)
+SettingsStore::Cause LinuxSettingsStore::inspect(const QString& filePath)
 {
     // stat() opens nothing, so whatever is there cannot block; a link to a regular file is fine.
     struct stat status = {};
     if (::stat(native(filePath).constData(), &status) != 0)
-        return Problem::None; // nothing there yet: made at quit
+        return Cause::None; // nothing there yet: made at quit
     if (!S_ISREG(status.st_mode))
-        return Problem::NotARegularFile;
+        return Cause::NotARegularFile;
     if (status.st_size > kMaxFileBytes)
-        return Problem::TooLarge;
-    return Problem::None;
+        return Cause::TooLarge;
+    return Cause::None;
 }
 
 QString LinuxSettingsStore::defaultFilePath()
@@ -329,10 +240,9 @@ void LinuxSettingsStore::setString(const QString& key, const QString& value)
 
 bool LinuxSettingsStore::synchronize()
 {
-    if (problem_ != Problem::None) {
+    if (refusal_.failed()) {
         // Nothing is written over a file that was not opened.
-        lastSave_ = {problem_ == Problem::TooLarge ? SaveFailure::TooLarge : SaveFailure::NotARegularFile, problemPath_,
-                     QString()};
+        lastSave_ = refusal_;
         return false;
     }
     return writeThrough();
@@ -343,28 +253,37 @@ void LinuxSettingsStore::removeDomain()
     values_.clear();
     changed_.clear();
     cleared_ = true;
-    if (problem_ == Problem::None)
+    if (!refusal_.failed())
         writeThrough();
 }
 
-bool LinuxSettingsStore::lockIsFree()
+bool LinuxSettingsStore::takeLock(SettingsLock& held)
 {
     const QString lock = lockPath(filePath_);
     const QByteArray path = native(lock);
     const QDeadlineTimer deadline(lockWaitMs_);
     for (;;) {
         int error = 0;
-        const LockState state = settleLock(path, &error);
+        LockState state = settleLock(path, kLockGraceMs, &error);
         switch (state) {
-        case LockState::Absent: return true;
-        case LockState::NotARegularFile: lastSave_ = {SaveFailure::NotARegularFile, lock, QString()}; return false;
-        case LockState::RemoveFailed: lastSave_ = resultOf(error, lock); return false;
+        case LockState::Absent:
+            error = held.make(path);
+            if (error == 0)
+                return true;
+            if (error != EEXIST) {
+                lastSave_ = failureOf(error, lock);
+                return false;
+            }
+            state = LockState::InUse; // another writer made one meanwhile
+            break;
+        case LockState::NotARegularFile: lastSave_ = {Cause::NotARegularFile, lock, QString()}; return false;
+        case LockState::RemoveFailed: lastSave_ = failureOf(error, lock); return false;
         case LockState::Removed:
         case LockState::InUse: break;
         }
         // Bounded even when stale locks keep coming back.
         if (deadline.hasExpired()) {
-            lastSave_ = {SaveFailure::LockInUse, lock, QString()};
+            lastSave_ = {Cause::LockInUse, lock, QString()};
             return false;
         }
         if (state == LockState::InUse)
@@ -376,48 +295,105 @@ bool LinuxSettingsStore::writeThrough()
 {
     lastSave_ = {};
     // The file may have been replaced since the start.
-    switch (inspect(filePath_)) {
-    case Problem::NotARegularFile: lastSave_ = {SaveFailure::NotARegularFile, filePath_, QString()}; return false;
-    case Problem::TooLarge: lastSave_ = {SaveFailure::TooLarge, filePath_, QString()}; return false;
-    case Problem::None: break;
-    }
-    if (!lockIsFree())
-        return false;
-
-    QSettings::Status status = QSettings::NoError;
-    {
-        QSettings settings(filePath_, QSettings::IniFormat);
-        if (cleared_)
-            settings.clear();
-        for (const QString& key : std::as_const(changed_))
-            settings.setValue(key, values_.value(key));
-        settings.sync();
-        status = settings.status();
-    }
-    // The status keeps the first error met: a file that could not be parsed (and is then written
-    // anew) hides whether the write went through, so the file itself is asked.
-    const bool written = status == QSettings::NoError || (status == QSettings::FormatError && readsBack());
-    if (!written) {
-        lastSave_ = diagnose(filePath_);
+    if (const Cause cause = inspect(filePath_); cause != Cause::None) {
+        lastSave_ = {cause, filePath_, QString()};
         return false;
     }
+    const QByteArray folder = native(QFileInfo(filePath_).absolutePath());
+    if (const int error = makeFolder(folder)) {
+        lastSave_ = failureOf(error, filePath_);
+        return false;
+    }
+    // As QSettings, a file (or, while there is none, a folder) that may not be written is left alone
+    // before anything is made beside it.
+    const QByteArray file = native(filePath_);
+    struct stat status = {};
+    const QByteArray& written = ::stat(file.constData(), &status) == 0 ? file : folder;
+    if (::faccessat(AT_FDCWD, written.constData(), W_OK, AT_EACCESS) != 0) {
+        lastSave_ = failureOf(errno, filePath_);
+        return false;
+    }
+    SettingsLock lock;
+    if (!takeLock(lock) || !writeFile())
+        return false;
     cleared_ = false;
     changed_.clear();
     return true;
 }
 
-bool LinuxSettingsStore::readsBack() const
+bool LinuxSettingsStore::writeFile()
 {
-    const QSettings settings(filePath_, QSettings::IniFormat);
-    if (settings.status() == QSettings::AccessError)
+    const QString target = writtenFile(filePath_);
+    const QByteArray file = native(target);
+    const auto fail = [&](int error) {
+        lastSave_ = failureOf(error, filePath_);
         return false;
-    for (const QString& key : changed_)
-        if (textOf(settings.value(key)) != values_.value(key))
+    };
+
+    // What is stored now, kept where this run did not set it. Looked at again under the lock.
+    QMap<QString, QString> values;
+    struct stat existing = {};
+    const bool exists = ::stat(file.constData(), &existing) == 0;
+    if (exists) {
+        if (const Cause cause = inspect(target); cause != Cause::None) {
+            lastSave_ = {cause, filePath_, QString()};
             return false;
-    if (cleared_) {
-        for (const QString& key : settings.allKeys())
-            if (!changed_.contains(key))
-                return false;
+        }
+        // One that cannot be read is not written over: what it holds would be lost.
+        const int fd = ::open(file.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return fail(errno);
+        ::close(fd);
+        if (!cleared_) {
+            const QSettings stored(target, QSettings::IniFormat);
+            for (const QString& key : stored.allKeys())
+                values.insert(key, textOf(stored.value(key)));
+        }
+    } else if (errno != ENOENT) {
+        return fail(errno);
+    }
+    for (const QString& key : std::as_const(changed_))
+        values.insert(key, values_.value(key));
+    const QByteArray contents = iniText(values);
+
+    // Written beside it, then renamed over it: a failed write leaves the old file whole.
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+        temporary = file + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return fail(errno);
+    }
+    if (fd < 0)
+        return fail(EEXIST);
+    if (exists)
+        ::fchmod(fd, existing.st_mode & 07777);
+    int error = writeAll(fd, contents);
+    // QSettings keeps a file it parsed for as long as its size and time (to the millisecond) stay
+    // the same: one written in the same tick as the one it replaces, with as many bytes, would still
+    // read as the old one in this process.
+    struct stat now = {};
+    if (error == 0 && exists && ::fstat(fd, &now) == 0 && now.st_size == existing.st_size
+        && now.st_mtim.tv_sec == existing.st_mtim.tv_sec
+        && now.st_mtim.tv_nsec / 1000000 == existing.st_mtim.tv_nsec / 1000000) {
+        struct timespec times[2] = {{0, UTIME_OMIT}, existing.st_mtim};
+        times[1].tv_nsec = (times[1].tv_nsec / 1000000 + 1) * 1000000;
+        if (times[1].tv_nsec >= 1000000000) {
+            times[1].tv_sec += 1;
+            times[1].tv_nsec -= 1000000000;
+        }
+        ::futimens(fd, times);
+    }
+    if (error == 0 && ::fdatasync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    if (error == 0 && ::rename(temporary.constData(), file.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        return fail(error);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SettingsStore.h"
+#include "platform/linux/SettingsLock.h"
 
 #include <QHash>
 #include <QSet>
@@ -12,14 +13,14 @@ namespace platform {
 //
 // The path is looked at before anything opens it: something there that is not a regular file (a
 // FIFO would block the start for ever) or a file larger than kMaxFileBytes is not opened, and
-// problem() says why. The same holds for the lock that QSettings writes through, <file>.lock: a FIFO
-// there blocks its open, a folder or a dangling link makes it retry for ever.
+// refusal() says why. The same holds for the lock beside it, <file>.lock (the one QSettings and
+// QLockFile use): a FIFO there would block its open, a folder or a dangling link a retry for ever.
 //
-// The file is read once, when the store is made, and written only by synchronize(), each time
-// through a QSettings of its own, so that nothing writes behind the store's back (QSettings flushes
-// from the event loop and from its destructor). Before a write the lock is looked at: one that
-// nobody holds and that is older than kLockGraceMs is stale and removed (QSettings would wait until
-// it is 30 s old, or for ever when it cannot remove it); one in use is waited for at most lockWaitMs.
+// The file is read once, when the store is made, and written only by synchronize(). A save makes
+// the folder, takes the lock (settling a stale one first, and waiting at most lockWaitMs for one in
+// use), reads the file again to keep what others stored meanwhile, and writes the whole file anew
+// beside it and renames it into place. Each step is done here, so that a save that fails says the
+// cause the system gave for the step that failed.
 class LinuxSettingsStore : public SettingsStore {
 public:
     // Real preference files are a few hundred bytes.
@@ -37,12 +38,12 @@ public:
     static QString defaultFilePath();
     QString filePath() const;
     static QString lockPath(const QString& filePath);
-    static Problem inspect(const QString& filePath);
+    // NotARegularFile, TooLarge or None for whatever is at the path now.
+    static Cause inspect(const QString& filePath);
 
-    Problem problem() const override { return problem_; }
+    Failure refusal() const override { return refusal_; }
     QString location() const override { return filePath_; }
-    QString problemLocation() const override { return problemPath_; }
-    SaveResult lastSave() const override { return lastSave_; }
+    Failure lastSave() const override { return lastSave_; }
 
     qint64 integerForKey(const QString& key) override;
     bool boolForKey(const QString& key) override;
@@ -58,18 +59,17 @@ public:
     static bool parseBool(const QString& text);
 
 private:
-    bool lockIsFree();
+    bool takeLock(SettingsLock& lock);
     bool writeThrough();
-    bool readsBack() const;
+    bool writeFile();
 
     QString filePath_;
-    QString problemPath_;
     int lockWaitMs_;
-    Problem problem_ = Problem::None;
+    Failure refusal_;
     QHash<QString, QString> values_; // what was read, with what the run set
     QSet<QString> changed_;          // the keys set since the last write
     bool cleared_ = false;           // the stored keys are to be removed at the next write
-    SaveResult lastSave_;
+    Failure lastSave_;
 };
 
 } // namespace platform

@@ -9,6 +9,7 @@
 
 #include <QBoxLayout>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QList>
 #include <QMessageBox>
@@ -171,6 +172,14 @@ int MessageBoxAlertSink::showAlert(const AlertRequest& request)
     const int pressed = int(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
     // No button at all (the application is quitting): the answer Escape would have given.
     return pressed < 0 ? escape : pressed;
+}
+
+bool MessageBoxAlertSink::canBeAnswered() const
+{
+    if (answeredFromOutside)
+        return true;
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
 void MessageBoxAlertSink::showMessage(const QString& text)

@@ -25,18 +25,36 @@ namespace {
 
 QtMessageHandler toolkitMessages = nullptr;
 QByteArray programName;
+bool displayUnreachable = false;
 
-// While the toolkit starts, its only fatal error is a window system it cannot reach; it would abort
-// with advice meant for whoever packaged it. Say instead what the user can do, and end with 1.
+// Whether the window-system plugin just said that it could not reach its display (the X server of
+// DISPLAY, or a Wayland compositor). The toolkit ends that start with the same fatal error as any
+// other failure to set up a window system (an unknown platform name, a broken plugin).
+bool saysDisplayUnreachable(const QMessageLogContext& context, const QString& message)
+{
+    const QLatin1String category(context.category ? context.category : "");
+    if (category == QLatin1String("qt.qpa.xcb"))
+        return message.contains(QLatin1String("could not connect to display"), Qt::CaseInsensitive);
+    if (category.startsWith(QLatin1String("qt.qpa.wayland")))
+        return message.contains(QLatin1String("wl_display"), Qt::CaseInsensitive);
+    return false;
+}
+
+// A toolkit that cannot set up its window system aborts with advice meant for whoever packaged it.
+// When there is simply no display, say instead what the user can do; any other failure keeps the
+// toolkit's own words. Either way the start ends with 1, not with a crash.
 void startUpMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type != QtFatalMsg) {
+        if (saysDisplayUnreachable(context, message))
+            displayUnreachable = true;
         if (toolkitMessages)
             toolkitMessages(type, context, message);
         return;
     }
-    const QString advice = Localized::kMassage_NoDisplay().arg(QString::fromLocal8Bit(programName));
-    std::fprintf(stderr, "%s\n", advice.toLocal8Bit().constData());
+    const QString said = displayUnreachable ? Localized::kMassage_NoDisplay().arg(QString::fromLocal8Bit(programName))
+                                            : qFormatLogMessage(type, context, message);
+    std::fprintf(stderr, "%s\n", said.toLocal8Bit().constData());
     std::fflush(stderr);
     std::_Exit(1); // half-made toolkit objects are better not destroyed
 }
@@ -78,6 +96,8 @@ int applicationMain(int argc, char** argv, const ApplicationAttachment& attach)
     platform::FileIconLoader iconLoader;
     platform::FileDialogSavePanel savePanel;
     platform::Services set;
+    // A harness that drives the windows answers the alerts even where no window can be seen.
+    linuxServices.alerts.answeredFromOutside = bool(attach);
     linuxServices.install(set);
     set.icons = &iconLoader;
     set.savePanel = &savePanel;
