@@ -1,17 +1,11 @@
 #include "platform/linux/X11TitleBars.h"
+#include "platform/linux/X11Support.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 
 namespace platform {
 
@@ -40,19 +34,15 @@ bool resizable(const QWidget* window)
 
 void writeHints(QWidget* window, TitleButtons buttons)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = x11::connection();
     if (!connection || !window->windowHandle())
         return; // not X11, or no native window yet
-    static const char name[] = "_MOTIF_WM_HINTS";
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr),
-        &std::free);
-    if (!atom)
+    const xcb_atom_t atom = x11::atomNamed(connection, "_MOTIF_WM_HINTS");
+    if (atom == XCB_ATOM_NONE)
         return;
     const std::array<uint32_t, 5> hints = X11TitleBars::motifHints(buttons, resizable(window));
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), atom->atom, atom->atom,
-                        32, uint32_t(hints.size()), hints.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), atom, atom, 32,
+                        uint32_t(hints.size()), hints.data());
     xcb_flush(connection);
 }
 

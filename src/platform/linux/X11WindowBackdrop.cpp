@@ -1,23 +1,15 @@
 #include "platform/linux/X11WindowBackdrop.h"
+#include "platform/linux/X11Support.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
 namespace platform {
 
 namespace {
-
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
 
 // True when the server lays out pixels of this depth as QImage's 32-bit formats do: four bytes
 // each, least significant first, rows padded to 32 bits.
@@ -39,13 +31,12 @@ void X11WindowBackdrop::setBackdrop(QWidget* window, const QImage& picture)
     // Sizes beyond what one X request can describe are no window's.
     if (!window || !window->windowHandle() || picture.isNull() || picture.width() > 0x7FFF || picture.height() > 0x7FFF)
         return;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = x11::connection();
     if (!connection)
         return; // not X11
     const auto id = xcb_window_t(window->winId());
 
-    const std::unique_ptr<xcb_get_geometry_reply_t, FreeReply> geometry(
+    const x11::Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
     if (!geometry)
         return;

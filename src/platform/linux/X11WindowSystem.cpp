@@ -1,32 +1,18 @@
 #include "platform/linux/X11WindowSystem.h"
+#include "platform/linux/X11Support.h"
 
-#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 namespace platform {
 
 namespace {
 
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
-
-xcb_connection_t* x11Connection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
+using x11::atomNamed;
+using x11::Reply;
 
 // The native window of a top-level widget that has one already; none is made here.
 xcb_window_t nativeWindow(const QWidget* window)
@@ -34,13 +20,6 @@ xcb_window_t nativeWindow(const QWidget* window)
     if (!window || !window->isWindow() || !window->windowHandle())
         return XCB_WINDOW_NONE;
     return xcb_window_t(window->internalWinId());
-}
-
-xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
-{
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t id)
@@ -54,7 +33,7 @@ xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t id)
 
 void X11WindowSystem::keepOffTaskBar(QWidget* window)
 {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = x11::connection();
     const xcb_window_t id = nativeWindow(window);
     if (!connection || id == XCB_WINDOW_NONE)
         return;
@@ -91,7 +70,7 @@ void X11WindowSystem::keepOffTaskBar(QWidget* window)
 
 std::optional<QPoint> X11WindowSystem::contentOrigin(const QWidget* window)
 {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = x11::connection();
     const xcb_window_t id = nativeWindow(window);
     if (!connection || id == XCB_WINDOW_NONE)
         return std::nullopt;
