@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -137,6 +139,71 @@ TEST_F(LinuxCatalogue, ARunningCopyMakesTheBundleRunUntilItIsQuit)
     EXPECT_EQ(quitter.quitBundle(bundle), 1);
     EXPECT_TRUE(process->waitForExit(5000));
     EXPECT_FALSE(IllustratorApp::IsAppBooted(FileRef(bundle)));
+}
+
+// However many versions are installed, a refresh of the catalogue, a look for another running major
+// version and an opening decision each walk /proc once; asking about one bundle alone walks it afresh.
+TEST_F(LinuxCatalogue, EachRefreshWalksTheProcessesOnceForEveryVersion)
+{
+    QList<QByteArray> bundles;
+    for (int major = 10; major < 40; ++major)
+        bundles.append(
+            root.addIllustrator(QStringLiteral("Adobe Illustrator %1").arg(major), QStringLiteral("%1.0").arg(major)));
+    const QByteArray v24 = bundles.at(14);
+    const QByteArray v25 = bundles.at(15);
+    const QByteArray photoshop = root.addPhotoshop("Adobe Photoshop 2021", "Adobe Photoshop 2021.app", "22.0");
+    for (int i = 0; i < 5; ++i)
+        root.addPhotoshop(QStringLiteral("Adobe Photoshop %1").arg(2010 + i),
+                          QStringLiteral("Adobe Photoshop %1.app").arg(2010 + i), QStringLiteral("%1.0").arg(10 + i));
+    auto running25 = RunningProcess::start(installExecutable(v25, "Adobe Illustrator"));
+    auto runningPs = RunningProcess::start(installExecutable(photoshop, "Adobe Photoshop"));
+    ASSERT_TRUE(running25 && runningPs);
+
+    const auto booted = [] {
+        QStringList versions;
+        for (const auto& app : std::as_const(IllustratorApp::AppClassALL))
+            if (app->isbooted)
+                versions.append(app->version);
+        for (const auto& app : std::as_const(PhotoshopApp::AppClassALL))
+            if (app->isbooted)
+                versions.append(QStringLiteral("Ps ") + app->version);
+        return versions;
+    };
+    int walks = table.walks();
+    IllustratorApp::getAppALL();
+    PhotoshopApp::getAppALL();
+    EXPECT_EQ(table.walks(), walks + 2);
+    ASSERT_EQ(IllustratorApp::AppClassALL.size(), 30);
+    EXPECT_EQ(booted(), (QStringList{"25.0", "Ps 22.0"}));
+
+    auto running24 = RunningProcess::start(installExecutable(v24, "Adobe Illustrator"));
+    ASSERT_TRUE(running24);
+    walks = table.walks();
+    IllustratorApp::getAppALLRefresh();
+    PhotoshopApp::getAppALLRefresh();
+    EXPECT_EQ(table.walks(), walks + 2);
+    EXPECT_EQ(booted(), (QStringList{"24.0", "25.0", "Ps 22.0"}));
+
+    walks = table.walks();
+    EXPECT_TRUE(IllustratorApp::isOtherVerAppBooted("25.0"));
+    ASSERT_TRUE(running24->stop());
+    EXPECT_FALSE(IllustratorApp::isOtherVerAppBooted("25.0"));
+    EXPECT_EQ(table.walks(), walks + 2);
+
+    // The decision to open a document in 30.0 asks whether it runs and whether another major does.
+    auto record = std::make_shared<FileClass>();
+    record->Determine_Created = QStringLiteral("30.0");
+    walks = table.walks();
+    EXPECT_FALSE(IllustratorApp::openWithSameAppCommonCheck(record, IllustratorApp::AppClassALL.at(20), true));
+    EXPECT_EQ(record->InfoWindowMode, 4); // 25.0 runs
+    EXPECT_EQ(table.walks(), walks + 1);
+
+    // Outside these, each question reads the processes as they are now.
+    walks = table.walks();
+    EXPECT_TRUE(IllustratorApp::IsAppBooted(FileRef(v25)));
+    ASSERT_TRUE(running25->stop());
+    EXPECT_FALSE(IllustratorApp::IsAppBooted(FileRef(v25)));
+    EXPECT_EQ(table.walks(), walks + 2);
 }
 
 TEST_F(LinuxCatalogue, ALinkedBundleRunsAndQuitsOnlyItsOwnProgram)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -171,9 +173,42 @@ QList<QByteArray> LinuxProcessTable::executables()
     return result;
 }
 
-bool LinuxProcessTable::runs(const QByteArray& bundlePath, const QByteArray& executable)
+namespace {
+
+class ProcSnapshot : public ProcessTable::Snapshot {
+public:
+    ProcSnapshot()
+    {
+        forEachPid([&](int pid) {
+            struct stat running {};
+            if (::stat(("/proc/" + QByteArray::number(pid) + "/exe").constData(), &running) == 0)
+                byFile_[{running.st_dev, running.st_ino}].append(pid);
+        });
+    }
+
+    bool runs(const QByteArray& bundlePath, const QByteArray& executable) override
+    {
+        const std::optional<OwnProgram> own = ownProgram(bundlePath, executable);
+        if (!own)
+            return false;
+        const auto found = byFile_.find({own->file.st_dev, own->file.st_ino});
+        if (found == byFile_.end())
+            return false;
+        // Only the few processes of that very file are looked at closely, and checked in full.
+        return std::any_of(found->second.cbegin(), found->second.cend(),
+                           [&](int pid) { return isInstanceOf(pid, *own); });
+    }
+
+private:
+    std::map<std::pair<dev_t, ino_t>, QList<int>> byFile_;
+};
+
+} // namespace
+
+std::unique_ptr<ProcessTable::Snapshot> LinuxProcessTable::snapshot()
 {
-    return !pidsRunning(bundlePath, executable).isEmpty();
+    ++walks_;
+    return std::make_unique<ProcSnapshot>();
 }
 
 QList<int> LinuxProcessTable::pidsRunning(const QByteArray& bundlePath, const QByteArray& executable)

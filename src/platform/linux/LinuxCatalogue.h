@@ -19,15 +19,22 @@ public:
     QString dataDir() override;
 };
 
-// The executables of /proc/<pid>/exe; processes that cannot be read are left out.
+// The executables of /proc/<pid>/exe; processes that cannot be read are left out. A snapshot walks
+// /proc once and keeps each process under the file it runs (device and inode); a bundle then looks
+// up its own program there, so that asking about many bundles costs one walk.
 class LinuxProcessTable : public ProcessTable {
 public:
     QList<QByteArray> executables() override;
-    bool runs(const QByteArray& bundlePath, const QByteArray& executable) override;
+    std::unique_ptr<Snapshot> snapshot() override;
+    // How many snapshots walked /proc so far.
+    int walks() const { return walks_; }
     // The processes of this user that run the bundle's main executable: that very file (same device
     // and inode), started through a path inside the bundle's resolved folder. None when the
     // executable, links followed, lies outside that folder: a shared program is not the bundle's.
     static QList<int> pidsRunning(const QByteArray& bundlePath, const QByteArray& executable);
+
+private:
+    int walks_ = 0;
 };
 
 // Starts BUNDLE/Contents/MacOS/<CFBundleExecutable> with the documents as its arguments, byte for
