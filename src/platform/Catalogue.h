@@ -74,6 +74,8 @@ struct LaunchResult {
     Failure failure = Failure::None;
     QString detail; // the system's own words, where it gave any
     QString error;  // why it failed, in the user's language (the catalogue words it)
+    // Documents that were started, from the first on, before a start failed: they are open.
+    qsizetype documentsStarted = 0;
 
     static LaunchResult started()
     {
@@ -86,7 +88,9 @@ struct LaunchResult {
 class Launcher {
 public:
     virtual ~Launcher() = default;
-    // Starts the application bundle with these documents, detached, and returns at once.
+    // Starts the application bundle with these documents, detached, and returns at once. Documents
+    // too many for one start of a program are given to as many starts as they need, in their order,
+    // each document to one start.
     virtual LaunchResult openDocuments(const QByteArray& bundlePath, const QList<QByteArray>& documents) = 0;
 };
 

@@ -31,6 +31,7 @@
 #include <QFileOpenEvent>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <exception>
@@ -497,8 +498,12 @@ void App::launchQueuedVersions()
         }
         if (!result.ok) {
             const QString folder = entry->appPackege.parent().name();
+            // Documents of the starts made before the failing one are open.
+            const qsizetype notOpened =
+                entry->OpenFilePaths.size()
+                - std::clamp<qsizetype>(result.documentsStarted, 0, entry->OpenFilePaths.size());
             showCaution(ShellTexts::launchFailed(entry->version, folder.isEmpty() ? entry->appPackege.name() : folder,
-                                                 result.error, int(entry->OpenFilePaths.size())),
+                                                 result.error, int(notOpened)),
                         true);
         }
     }

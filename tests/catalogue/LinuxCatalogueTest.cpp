@@ -407,6 +407,110 @@ TEST_F(LinuxCatalogue, DocumentsReachTheApplicationByteForByte)
         EXPECT_FALSE(fileExists(mark + QByteArray::number(i))) << i;
 }
 
+// The recorder writes the arguments of each start, NUL-terminated, to a file of its own.
+QByteArray installStartRecorder(const QByteArray& bundle)
+{
+    return installScript(bundle, "Adobe Illustrator",
+                         "dir=$(dirname \"$0\")\n"
+                         "printf '%s\\0' \"$@\" > \"$dir/args.$$.tmp\"\n"
+                         "mv \"$dir/args.$$.tmp\" \"$dir/start.$$\"\n");
+}
+
+// The starts the recorder saw, each the list of its arguments, once `documents` arguments have
+// arrived in all (or the time-out has passed).
+QList<QList<QByteArray>> recordedStarts(const QByteArray& bundle, qsizetype documents)
+{
+    const QDir folder(QFile::decodeName(bundle + "/Contents/MacOS"));
+    QList<QList<QByteArray>> starts;
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        starts.clear();
+        qsizetype seen = 0;
+        for (const QString& name : folder.entryList({QStringLiteral("start.*")}, QDir::Files)) {
+            QFile f(folder.filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            QList<QByteArray> args = f.readAll().split('\0');
+            args.removeLast(); // after the last NUL
+            seen += args.size();
+            starts.append(args);
+        }
+        if (seen >= documents)
+            break;
+        QThread::msleep(20);
+    } while (timer.elapsed() < 20000);
+    return starts;
+}
+
+TEST_F(LinuxCatalogue, DocumentsBeyondTheArgumentLimitGoToFurtherStartsInOrder)
+{
+    // 20,000 absolute paths of 170 bytes: 3.4 MB, more than one start of a program can take.
+    const QByteArray bundle = root.addIllustrator("Adobe Illustrator 2021", "25.0");
+    installStartRecorder(bundle);
+    QList<QByteArray> documents;
+    for (int i = 0; i < 20000; ++i)
+        documents.append("/docs/" + QByteArray(150, 'x') + '/' + QByteArray::number(i).rightJustified(6, '0') + ".ai");
+
+    const platform::LaunchResult r = launcher.openDocuments(bundle, documents);
+    ASSERT_TRUE(r.ok) << r.detail.toStdString();
+    EXPECT_EQ(r.documentsStarted, documents.size());
+
+    QList<QList<QByteArray>> starts = recordedStarts(bundle, documents.size());
+    EXPECT_GE(starts.size(), 2);
+    // Each start holds a stretch of the documents in their order; together they hold each once.
+    std::sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.first() < b.first(); });
+    QList<QByteArray> all;
+    for (const QList<QByteArray>& start : std::as_const(starts))
+        all += start;
+    EXPECT_TRUE(all == documents) << all.size() << " arguments in " << starts.size() << " starts";
+    int status = 0;
+    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
+}
+
+TEST_F(LinuxCatalogue, AStartThatFailsPartWayTellsHowManyDocumentsWereStarted)
+{
+    const QByteArray bundle = root.addIllustrator("Adobe Illustrator 2021", "25.0");
+    installStartRecorder(bundle);
+    // The third document is longer than one argument may be: no start can take it.
+    const QList<QByteArray> documents = {"/docs/a.ai", "/docs/b.ai", "/docs/" + QByteArray(200000, 'y'), "/docs/c.ai"};
+    const platform::LaunchResult r = launcher.openDocuments(bundle, documents);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failure, platform::LaunchResult::Failure::StartFailed);
+    EXPECT_EQ(r.detail, QString::fromLocal8Bit(std::strerror(E2BIG)));
+    EXPECT_EQ(r.documentsStarted, 2);
+    EXPECT_EQ(recordedStarts(bundle, 2), (QList<QList<QByteArray>>{{"/docs/a.ai", "/docs/b.ai"}}));
+}
+
+struct StartSplit {
+    const char* name;
+    QList<qsizetype> lengths; // of the documents
+    qsizetype space;
+    QList<qsizetype> expected;
+};
+
+TEST(LinuxLauncherTest, EachStartTakesAsManyDocumentsAsItsSpaceHolds)
+{
+    // A document of n bytes takes n + 1 (its NUL) + 8 (its pointer).
+    const qsizetype oneArgument = 32 * ::sysconf(_SC_PAGESIZE);
+    const QList<StartSplit> cases = {
+        {"nothing", {}, 100, {}},
+        {"all in one", {21, 21, 21}, 100, {3}},
+        {"one more goes to a second start", {21, 21, 21, 21}, 100, {3, 1}},
+        {"exactly full", {41, 41}, 100, {2}},
+        {"one byte over", {41, 42}, 100, {1, 1}},
+        {"a document larger than a start goes alone", {10, 200, 10, 10}, 100, {1, 1, 2}},
+        {"a document longer than one argument goes alone", {10, oneArgument, 10}, 1 << 30, {1, 1, 1}},
+        {"the longest argument there may be", {10, oneArgument - 1, 10}, 1 << 30, {3}},
+    };
+    for (const StartSplit& c : cases) {
+        QList<QByteArray> documents;
+        for (qsizetype n : c.lengths)
+            documents.append(QByteArray(n, 'd'));
+        EXPECT_EQ(LinuxLauncher::startSizes(documents, c.space), c.expected) << c.name;
+    }
+}
+
 TEST(LinuxLauncherTest, ExecutableIsReadFromNestedPlists)
 {
     CatalogueFixtures::AppRoot root;

@@ -571,6 +571,28 @@ TEST(AppRun, AFailedStartIsToldAndTheRunStillEnds)
     EXPECT_EQ(world.fakes.app.quitRequests.size(), 1);
 }
 
+// Documents of the starts made before a start failed are open: the alert counts only the others.
+TEST(AppRun, AStartThatFailsPartWayCountsOnlyTheDocumentsNotOpened)
+{
+    TestWorld world;
+    world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    world.catalogue.launcher.result = {};
+    world.catalogue.launcher.result.failure = platform::LaunchResult::Failure::StartFailed;
+    world.catalogue.launcher.result.detail = QStringLiteral("Argument list too long");
+    world.catalogue.launcher.result.documentsStarted = 2;
+    App app;
+    app.openDocuments(refs({world.writeDocument(QStringLiteral("a.ai"), QStringLiteral("24.0.0")),
+                            world.writeDocument(QStringLiteral("b.ai"), QStringLiteral("24.0.0")),
+                            world.writeDocument(QStringLiteral("c.ai"), QStringLiteral("24.0.0"))}));
+    startUp(app);
+    ASSERT_TRUE(runEnded(world));
+    ASSERT_EQ(world.catalogue.launcher.calls.size(), 1);
+    ASSERT_EQ(world.fakes.alerts.alerts.size(), 1);
+    const QString explanation = world.fakes.alerts.alerts[0].explanation;
+    EXPECT_TRUE(explanation.contains(QStringLiteral("Argument list too long"))) << qPrintable(explanation);
+    EXPECT_TRUE(explanation.contains(QStringLiteral("1 document was not opened"))) << qPrintable(explanation);
+}
+
 TEST(AppRun, FileOpenEventsOfOneBurstMakeOneRun)
 {
     TestWorld world;
