@@ -4,6 +4,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Localized.h"
 #include "foundation/forPlefs.h"
+#include "platform/linux/LinuxQuitSignals.h"
 #include "shell/AboutPanel.h"
 #include "shell/App.h"
 #include "shell/IdleWindow.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -591,6 +593,35 @@ TEST(AppRun, AStartThatFailsPartWayCountsOnlyTheDocumentsNotOpened)
     const QString explanation = world.fakes.alerts.alerts[0].explanation;
     EXPECT_TRUE(explanation.contains(QStringLiteral("Argument list too long"))) << qPrintable(explanation);
     EXPECT_TRUE(explanation.contains(QStringLiteral("1 document was not opened"))) << qPrintable(explanation);
+}
+
+// A termination signal reaches the event loop, which a long run of documents that need no window does
+// not return to: the run takes it between documents, stops at the next one and starts nothing.
+TEST(AppRun, ATerminationSignalDuringALongRunStopsItBetweenDocuments)
+{
+    TestWorld world;
+    world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    QList<FileRef> documents;
+    for (int i = 0; i < 40; ++i)
+        documents.append(FileRef(world.writeDocument(QStringLiteral("d%1.ai").arg(i), QStringLiteral("24.0.0"))));
+    platform::LinuxQuitSignals quitSignals;
+    ASSERT_TRUE(quitSignals.watch([] { Globals::AppQuit(); }));
+    App app;
+    app.setPendingQuitTaker([&quitSignals] { quitSignals.deliverPending(); });
+    startUp(app);
+    // Each document's opening decision reads the running processes: the signal comes during the tenth.
+    int decided = 0;
+    world.catalogue.processes.onRead = [&decided] {
+        if (++decided == 10)
+            ::raise(SIGTERM);
+    };
+    app.openDocuments(documents);
+    ASSERT_TRUE(runEnded(world));
+    EXPECT_EQ(decided, 10);
+    EXPECT_TRUE(world.catalogue.launcher.calls.isEmpty());
+    // The signal's byte, left for the event loop, does not quit a second time.
+    QTest::qWait(50);
+    EXPECT_EQ(world.fakes.app.quitRequests.size(), 1);
 }
 
 TEST(AppRun, FileOpenEventsOfOneBurstMakeOneRun)
