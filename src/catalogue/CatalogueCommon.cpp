@@ -98,6 +98,24 @@ bool versionLess(const QString& a, const QString& b)
     return false;
 }
 
+namespace {
+
+int readingDepth = 0;
+std::unique_ptr<platform::ProcessTable::Snapshot> sharedReading;
+
+} // namespace
+
+OneProcessReading::OneProcessReading()
+{
+    ++readingDepth;
+}
+
+OneProcessReading::~OneProcessReading()
+{
+    if (--readingDepth == 0)
+        sharedReading.reset();
+}
+
 bool isBundleRunning(const FileRef& bundle)
 {
     if (bundle.isNull() || !bundle.exists())
@@ -108,7 +126,13 @@ bool isBundleRunning(const FileRef& bundle)
     // Only the bundle's own program counts: anything else under its folder, or under a tree the
     // bundle links to, is not this application.
     const QByteArray exe = platform::mainExecutablePath(bundle.nativePath());
-    return !exe.isEmpty() && table->runs(bundle.nativePath(), exe);
+    if (exe.isEmpty())
+        return false;
+    if (readingDepth == 0)
+        return table->runs(bundle.nativePath(), exe);
+    if (!sharedReading)
+        sharedReading = table->snapshot();
+    return sharedReading->runs(bundle.nativePath(), exe);
 }
 
 QIcon smallIcon(const FileRef& bundle)

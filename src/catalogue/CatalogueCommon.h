@@ -40,8 +40,20 @@ void sortByVersion(QList<Ptr>& entries)
 }
 
 // True while a process of the current user runs the bundle's main executable
-// (Contents/MacOS/<CFBundleExecutable>).
+// (Contents/MacOS/<CFBundleExecutable>). Reads the processes afresh, unless a OneProcessReading is
+// alive.
 bool isBundleRunning(const FileRef& bundle);
+
+// While one is alive, every running test answers from one reading of the processes, made at the first
+// test: asking about every installed version then costs one reading, however many there are. Nested
+// ones share the outermost one's reading.
+class OneProcessReading {
+public:
+    OneProcessReading();
+    ~OneProcessReading();
+    OneProcessReading(const OneProcessReading&) = delete;
+    OneProcessReading& operator=(const OneProcessReading&) = delete;
+};
 
 // The bundle's icon at 16 points from the platform; null without an icon service.
 QIcon smallIcon(const FileRef& bundle);

@@ -48,6 +48,7 @@ void getAppALL()
     AppClassALL.clear();
     AppVerAllMajorAndMinor.clear();
 
+    const OneProcessReading processes;
     const FileRef root = applicationsRoot();
     for (const FileRef& folder : listFolder(root)) {
         if (!TextHelpers::containsText(folder.name(), QStringLiteral("Adobe Illustrator")) || !folder.isDirectory())
@@ -102,6 +103,7 @@ bool IsAppBooted(const FileRef& bundle)
 
 void getAppALLRefresh()
 {
+    const OneProcessReading processes;
     for (const AppClassPtr& app : std::as_const(AppClassALL))
         app->isbooted = IsAppBooted(app->appPackege);
 }
@@ -109,6 +111,7 @@ void getAppALLRefresh()
 bool isOtherVerAppBooted(const QString& version)
 {
     const QString major = versionMajor(version);
+    const OneProcessReading processes;
     for (const AppClassPtr& app : std::as_const(AppClassALL)) {
         if (!sameText(versionMajor(app->version), major) && IsAppBooted(app->appPackege))
             return true;
@@ -181,6 +184,7 @@ bool openWithSameAppCommonCheck(const FileClassPtr& record, const AppClassPtr& a
 {
     if (!record || !app)
         return false;
+    const OneProcessReading processes; // this version and every other one, as of one moment
     if (IsAppBooted(app->appPackege)) {
         record->InfoWindowMode = 0;
     } else if (isOtherVerAppBooted(app->version)) {

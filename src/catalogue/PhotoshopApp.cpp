@@ -11,6 +11,7 @@ QList<AppClassPtr> AppClassALL;
 void getAppALL()
 {
     AppClassALL.clear();
+    const catalogue_detail::OneProcessReading processes;
     const FileRef root = catalogue_detail::applicationsRoot();
     for (const FileRef& folder : catalogue_detail::listFolder(root)) {
         if (!TextHelpers::containsText(folder.name(), QStringLiteral("Adobe Photoshop")) || !folder.isDirectory())
@@ -33,6 +34,7 @@ void getAppALL()
 
 void getAppALLRefresh()
 {
+    const catalogue_detail::OneProcessReading processes;
     for (const AppClassPtr& app : std::as_const(AppClassALL))
         app->isbooted = IsAppBooted(app->appPackege);
 }

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 // Operating-system services of the application catalogue and launcher. Paths are native bytes:
 // a document path must reach the started application exactly as the file system has it.
 namespace platform {
@@ -19,19 +21,45 @@ public:
 
 class ProcessTable {
 public:
+    // The processes as one reading found them, for asking about many bundles without reading them
+    // again for each.
+    class Snapshot {
+    public:
+        virtual ~Snapshot() = default;
+        // True when a process of the current user runs the bundle's main executable (executable):
+        // the same file however the path reaches it, not merely one beside it, and started from
+        // inside the bundle. A main executable that lies outside the bundle (a link to a program
+        // others run too) never counts.
+        virtual bool runs(const QByteArray& bundlePath, const QByteArray& executable) = 0;
+    };
+
     virtual ~ProcessTable() = default;
     // The executable file of every running process that can be read; unreadable ones are left out.
     virtual QList<QByteArray> executables() = 0;
-    // True while a process of the current user runs the bundle's main executable (executable):
-    // the same file however the path reaches it, not merely one beside it, and started from inside
-    // the bundle. A main executable that lies outside the bundle (a link to a program others run
-    // too) never counts. This default compares the paths as given.
-    virtual bool runs(const QByteArray& bundlePath, const QByteArray& executable)
+    // Reads the processes once. This default keeps executables() and compares the paths as given.
+    virtual std::unique_ptr<Snapshot> snapshot();
+    // The running test on a reading of its own.
+    bool runs(const QByteArray& bundlePath, const QByteArray& executable)
     {
-        Q_UNUSED(bundlePath);
-        return !executable.isEmpty() && executables().contains(executable);
+        return snapshot()->runs(bundlePath, executable);
     }
 };
+
+inline std::unique_ptr<ProcessTable::Snapshot> ProcessTable::snapshot()
+{
+    class PathList : public Snapshot {
+    public:
+        explicit PathList(QList<QByteArray> paths) : paths_(std::move(paths)) {}
+        bool runs(const QByteArray&, const QByteArray& executable) override
+        {
+            return !executable.isEmpty() && paths_.contains(executable);
+        }
+
+    private:
+        QList<QByteArray> paths_;
+    };
+    return std::make_unique<PathList>(executables());
+}
 
 struct LaunchResult {
     enum class Failure {
@@ -46,6 +74,8 @@ struct LaunchResult {
     Failure failure = Failure::None;
     QString detail; // the system's own words, where it gave any
     QString error;  // why it failed, in the user's language (the catalogue words it)
+    // Documents that were started, from the first on, before a start failed: they are open.
+    qsizetype documentsStarted = 0;
 
     static LaunchResult started()
     {
@@ -58,7 +88,9 @@ struct LaunchResult {
 class Launcher {
 public:
     virtual ~Launcher() = default;
-    // Starts the application bundle with these documents, detached, and returns at once.
+    // Starts the application bundle with these documents, detached, and returns at once. Documents
+    // too many for one start of a program are given to as many starts as they need, in their order,
+    // each document to one start.
     virtual LaunchResult openDocuments(const QByteArray& bundlePath, const QList<QByteArray>& documents) = 0;
 };
 

@@ -15,6 +15,9 @@ public:
     virtual bool watch(std::function<void()> onQuit) = 0;
     // Gives them their default action again.
     virtual void stopWatching() = 0;
+    // Calls onQuit now for a request that has arrived but not yet reached the event loop, for work
+    // that runs long without returning to it; true when there was one. Cheap enough to ask often.
+    virtual bool deliverPending() = 0;
 };
 
 } // namespace platform

@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -481,11 +482,17 @@ void App::RunStart()
     qsizetype j = 0;
     for (;;) {
         // The length is read on every pass: documents handed over during a window join the run.
-        while (j < DropItems.size() && !Globals::quitRequested()) {
+        while (j < DropItems.size()) {
+            // A quit asked for from outside is honoured between documents: a long run does not return
+            // to the event loop where it would arrive.
+            takePendingQuit();
+            if (Globals::quitRequested())
+                break;
             const FileRef item = DropItems.at(j); // a copy: the queue may grow while a window runs
             ++j;
             runOne(item);
         }
+        takePendingQuit();
         if (Globals::quitRequested())
             break;
         // Nothing more is taken in once the versions start; what arrived meanwhile joins this run.
@@ -505,6 +512,12 @@ void App::RunStart()
     launchQueuedVersions();
     if (!Globals::quitRequested())
         Globals::AppQuit();
+}
+
+void App::takePendingQuit()
+{
+    if (pendingQuit_)
+        pendingQuit_();
 }
 
 void App::runOne(const FileRef& item)
@@ -528,6 +541,7 @@ void App::launchQueuedVersions()
 {
     const QList<IllustratorApp::AppClassPtr> installed = IllustratorApp::AppClassALL;
     for (const IllustratorApp::AppClassPtr& entry : installed) {
+        takePendingQuit();
         if (Globals::quitRequested())
             return;
         if (entry->OpenFilePaths.isEmpty())
@@ -541,8 +555,12 @@ void App::launchQueuedVersions()
         }
         if (!result.ok) {
             const QString folder = entry->appPackege.parent().name();
+            // Documents of the starts made before the failing one are open.
+            const qsizetype notOpened =
+                entry->OpenFilePaths.size()
+                - std::clamp<qsizetype>(result.documentsStarted, 0, entry->OpenFilePaths.size());
             showCaution(ShellTexts::launchFailed(entry->version, folder.isEmpty() ? entry->appPackege.name() : folder,
-                                                 result.error, int(entry->OpenFilePaths.size())),
+                                                 result.error, int(notOpened)),
                         true);
         }
     }

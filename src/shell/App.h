@@ -58,6 +58,11 @@ public:
     // run then takes too. The single-instance channel closes there.
     void setIntakeCloser(std::function<void(bool accepting)> closer) { intakeCloser_ = std::move(closer); }
 
+    // Called by the run between documents and before each start of a version: hands on a quit that
+    // was asked for from outside (a termination signal) and is still waiting for the event loop,
+    // which a long run does not return to.
+    void setPendingQuitTaker(std::function<void()> taker) { pendingQuit_ = std::move(taker); }
+
     // The build number and version texts shown by About and stored as "NonReleaseVersion".
     static qint64 buildNumber();
     static QString versionText();
@@ -102,6 +107,7 @@ private:
     void beginRun();
     void runOne(const FileRef& item);
     bool closeIntake(bool accepting);
+    void takePendingQuit();
     void launchQueuedVersions();
     void showIdleWindow();
     // Runs a handler; an exception is shown and goes no further.
@@ -114,6 +120,7 @@ private:
     bool closed_ = false;
     QList<Held> held_;
     std::function<void(bool)> intakeCloser_;
+    std::function<void()> pendingQuit_;
     QPointer<IdleWindow> idle_;
     // The window that stays in front of the small window once the window system has shown that.
     QPointer<QWidget> keepInFront_;

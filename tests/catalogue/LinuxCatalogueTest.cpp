@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -137,6 +139,71 @@ TEST_F(LinuxCatalogue, ARunningCopyMakesTheBundleRunUntilItIsQuit)
     EXPECT_EQ(quitter.quitBundle(bundle), 1);
     EXPECT_TRUE(process->waitForExit(5000));
     EXPECT_FALSE(IllustratorApp::IsAppBooted(FileRef(bundle)));
+}
+
+// However many versions are installed, a refresh of the catalogue, a look for another running major
+// version and an opening decision each walk /proc once; asking about one bundle alone walks it afresh.
+TEST_F(LinuxCatalogue, EachRefreshWalksTheProcessesOnceForEveryVersion)
+{
+    QList<QByteArray> bundles;
+    for (int major = 10; major < 40; ++major)
+        bundles.append(
+            root.addIllustrator(QStringLiteral("Adobe Illustrator %1").arg(major), QStringLiteral("%1.0").arg(major)));
+    const QByteArray v24 = bundles.at(14);
+    const QByteArray v25 = bundles.at(15);
+    const QByteArray photoshop = root.addPhotoshop("Adobe Photoshop 2021", "Adobe Photoshop 2021.app", "22.0");
+    for (int i = 0; i < 5; ++i)
+        root.addPhotoshop(QStringLiteral("Adobe Photoshop %1").arg(2010 + i),
+                          QStringLiteral("Adobe Photoshop %1.app").arg(2010 + i), QStringLiteral("%1.0").arg(10 + i));
+    auto running25 = RunningProcess::start(installExecutable(v25, "Adobe Illustrator"));
+    auto runningPs = RunningProcess::start(installExecutable(photoshop, "Adobe Photoshop"));
+    ASSERT_TRUE(running25 && runningPs);
+
+    const auto booted = [] {
+        QStringList versions;
+        for (const auto& app : std::as_const(IllustratorApp::AppClassALL))
+            if (app->isbooted)
+                versions.append(app->version);
+        for (const auto& app : std::as_const(PhotoshopApp::AppClassALL))
+            if (app->isbooted)
+                versions.append(QStringLiteral("Ps ") + app->version);
+        return versions;
+    };
+    int walks = table.walks();
+    IllustratorApp::getAppALL();
+    PhotoshopApp::getAppALL();
+    EXPECT_EQ(table.walks(), walks + 2);
+    ASSERT_EQ(IllustratorApp::AppClassALL.size(), 30);
+    EXPECT_EQ(booted(), (QStringList{"25.0", "Ps 22.0"}));
+
+    auto running24 = RunningProcess::start(installExecutable(v24, "Adobe Illustrator"));
+    ASSERT_TRUE(running24);
+    walks = table.walks();
+    IllustratorApp::getAppALLRefresh();
+    PhotoshopApp::getAppALLRefresh();
+    EXPECT_EQ(table.walks(), walks + 2);
+    EXPECT_EQ(booted(), (QStringList{"24.0", "25.0", "Ps 22.0"}));
+
+    walks = table.walks();
+    EXPECT_TRUE(IllustratorApp::isOtherVerAppBooted("25.0"));
+    ASSERT_TRUE(running24->stop());
+    EXPECT_FALSE(IllustratorApp::isOtherVerAppBooted("25.0"));
+    EXPECT_EQ(table.walks(), walks + 2);
+
+    // The decision to open a document in 30.0 asks whether it runs and whether another major does.
+    auto record = std::make_shared<FileClass>();
+    record->Determine_Created = QStringLiteral("30.0");
+    walks = table.walks();
+    EXPECT_FALSE(IllustratorApp::openWithSameAppCommonCheck(record, IllustratorApp::AppClassALL.at(20), true));
+    EXPECT_EQ(record->InfoWindowMode, 4); // 25.0 runs
+    EXPECT_EQ(table.walks(), walks + 1);
+
+    // Outside these, each question reads the processes as they are now.
+    walks = table.walks();
+    EXPECT_TRUE(IllustratorApp::IsAppBooted(FileRef(v25)));
+    ASSERT_TRUE(running25->stop());
+    EXPECT_FALSE(IllustratorApp::IsAppBooted(FileRef(v25)));
+    EXPECT_EQ(table.walks(), walks + 2);
 }
 
 TEST_F(LinuxCatalogue, ALinkedBundleRunsAndQuitsOnlyItsOwnProgram)
@@ -338,6 +405,110 @@ TEST_F(LinuxCatalogue, DocumentsReachTheApplicationByteForByte)
     EXPECT_EQ(waitForFile(bundle + "/Contents/MacOS/runs.log"), "run\n");
     for (int i = 1; i <= 4; ++i)
         EXPECT_FALSE(fileExists(mark + QByteArray::number(i))) << i;
+}
+
+// The recorder writes the arguments of each start, NUL-terminated, to a file of its own.
+QByteArray installStartRecorder(const QByteArray& bundle)
+{
+    return installScript(bundle, "Adobe Illustrator",
+                         "dir=$(dirname \"$0\")\n"
+                         "printf '%s\\0' \"$@\" > \"$dir/args.$$.tmp\"\n"
+                         "mv \"$dir/args.$$.tmp\" \"$dir/start.$$\"\n");
+}
+
+// The starts the recorder saw, each the list of its arguments, once `documents` arguments have
+// arrived in all (or the time-out has passed).
+QList<QList<QByteArray>> recordedStarts(const QByteArray& bundle, qsizetype documents)
+{
+    const QDir folder(QFile::decodeName(bundle + "/Contents/MacOS"));
+    QList<QList<QByteArray>> starts;
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        starts.clear();
+        qsizetype seen = 0;
+        for (const QString& name : folder.entryList({QStringLiteral("start.*")}, QDir::Files)) {
+            QFile f(folder.filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            QList<QByteArray> args = f.readAll().split('\0');
+            args.removeLast(); // after the last NUL
+            seen += args.size();
+            starts.append(args);
+        }
+        if (seen >= documents)
+            break;
+        QThread::msleep(20);
+    } while (timer.elapsed() < 20000);
+    return starts;
+}
+
+TEST_F(LinuxCatalogue, DocumentsBeyondTheArgumentLimitGoToFurtherStartsInOrder)
+{
+    // 20,000 absolute paths of 170 bytes: 3.4 MB, more than one start of a program can take.
+    const QByteArray bundle = root.addIllustrator("Adobe Illustrator 2021", "25.0");
+    installStartRecorder(bundle);
+    QList<QByteArray> documents;
+    for (int i = 0; i < 20000; ++i)
+        documents.append("/docs/" + QByteArray(150, 'x') + '/' + QByteArray::number(i).rightJustified(6, '0') + ".ai");
+
+    const platform::LaunchResult r = launcher.openDocuments(bundle, documents);
+    ASSERT_TRUE(r.ok) << r.detail.toStdString();
+    EXPECT_EQ(r.documentsStarted, documents.size());
+
+    QList<QList<QByteArray>> starts = recordedStarts(bundle, documents.size());
+    EXPECT_GE(starts.size(), 2);
+    // Each start holds a stretch of the documents in their order; together they hold each once.
+    std::sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.first() < b.first(); });
+    QList<QByteArray> all;
+    for (const QList<QByteArray>& start : std::as_const(starts))
+        all += start;
+    EXPECT_TRUE(all == documents) << all.size() << " arguments in " << starts.size() << " starts";
+    int status = 0;
+    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
+}
+
+TEST_F(LinuxCatalogue, AStartThatFailsPartWayTellsHowManyDocumentsWereStarted)
+{
+    const QByteArray bundle = root.addIllustrator("Adobe Illustrator 2021", "25.0");
+    installStartRecorder(bundle);
+    // The third document is longer than one argument may be: no start can take it.
+    const QList<QByteArray> documents = {"/docs/a.ai", "/docs/b.ai", "/docs/" + QByteArray(200000, 'y'), "/docs/c.ai"};
+    const platform::LaunchResult r = launcher.openDocuments(bundle, documents);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failure, platform::LaunchResult::Failure::StartFailed);
+    EXPECT_EQ(r.detail, QString::fromLocal8Bit(std::strerror(E2BIG)));
+    EXPECT_EQ(r.documentsStarted, 2);
+    EXPECT_EQ(recordedStarts(bundle, 2), (QList<QList<QByteArray>>{{"/docs/a.ai", "/docs/b.ai"}}));
+}
+
+struct StartSplit {
+    const char* name;
+    QList<qsizetype> lengths; // of the documents
+    qsizetype space;
+    QList<qsizetype> expected;
+};
+
+TEST(LinuxLauncherTest, EachStartTakesAsManyDocumentsAsItsSpaceHolds)
+{
+    // A document of n bytes takes n + 1 (its NUL) + 8 (its pointer).
+    const qsizetype oneArgument = 32 * ::sysconf(_SC_PAGESIZE);
+    const QList<StartSplit> cases = {
+        {"nothing", {}, 100, {}},
+        {"all in one", {21, 21, 21}, 100, {3}},
+        {"one more goes to a second start", {21, 21, 21, 21}, 100, {3, 1}},
+        {"exactly full", {41, 41}, 100, {2}},
+        {"one byte over", {41, 42}, 100, {1, 1}},
+        {"a document larger than a start goes alone", {10, 200, 10, 10}, 100, {1, 1, 2}},
+        {"a document longer than one argument goes alone", {10, oneArgument, 10}, 1 << 30, {1, 1, 1}},
+        {"the longest argument there may be", {10, oneArgument - 1, 10}, 1 << 30, {3}},
+    };
+    for (const StartSplit& c : cases) {
+        QList<QByteArray> documents;
+        for (qsizetype n : c.lengths)
+            documents.append(QByteArray(n, 'd'));
+        EXPECT_EQ(LinuxLauncher::startSizes(documents, c.space), c.expected) << c.name;
+    }
 }
 
 TEST(LinuxLauncherTest, ExecutableIsReadFromNestedPlists)

@@ -195,4 +195,29 @@ TEST(LinuxQuitSignalsTest, EachQuitSignalReachesTheEventLoopAndStoppingRestoresT
     EXPECT_EQ(quits, 3);
 }
 
+// Work that does not return to the event loop takes a waiting request itself, once: the event loop
+// then finds nothing more to hand on.
+TEST(LinuxQuitSignalsTest, APendingRequestIsDeliveredOnceWithoutTheEventLoop)
+{
+    int quits = 0;
+    platform::LinuxQuitSignals watcher;
+    EXPECT_FALSE(watcher.deliverPending()); // not watching
+    ASSERT_TRUE(watcher.watch([&quits] { ++quits; }));
+    EXPECT_FALSE(watcher.deliverPending());
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        EXPECT_TRUE(watcher.deliverPending());
+        EXPECT_EQ(quits, round);
+        EXPECT_FALSE(watcher.deliverPending());
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(quits, round);
+    }
+    // Two signals before anyone looks are one request.
+    ::raise(SIGINT);
+    ::raise(SIGHUP);
+    EXPECT_TRUE(watcher.deliverPending());
+    EXPECT_FALSE(watcher.deliverPending());
+    EXPECT_EQ(quits, 3);
+}
+
 } // namespace

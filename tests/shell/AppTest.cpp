@@ -4,6 +4,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Localized.h"
 #include "foundation/forPlefs.h"
+#include "platform/linux/LinuxQuitSignals.h"
 #include "shell/AboutPanel.h"
 #include "shell/App.h"
 #include "shell/IdleWindow.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -617,6 +619,57 @@ TEST(AppRun, AFailedStartIsToldAndTheRunStillEnds)
     EXPECT_TRUE(alert.message.contains(QStringLiteral("24.0.0")));
     EXPECT_TRUE(alert.explanation.contains(QStringLiteral("names no program to start")));
     EXPECT_TRUE(alert.explanation.contains(QStringLiteral("1 document was not opened")));
+    EXPECT_EQ(world.fakes.app.quitRequests.size(), 1);
+}
+
+// Documents of the starts made before a start failed are open: the alert counts only the others.
+TEST(AppRun, AStartThatFailsPartWayCountsOnlyTheDocumentsNotOpened)
+{
+    TestWorld world;
+    world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    world.catalogue.launcher.result = {};
+    world.catalogue.launcher.result.failure = platform::LaunchResult::Failure::StartFailed;
+    world.catalogue.launcher.result.detail = QStringLiteral("Argument list too long");
+    world.catalogue.launcher.result.documentsStarted = 2;
+    App app;
+    app.openDocuments(refs({world.writeDocument(QStringLiteral("a.ai"), QStringLiteral("24.0.0")),
+                            world.writeDocument(QStringLiteral("b.ai"), QStringLiteral("24.0.0")),
+                            world.writeDocument(QStringLiteral("c.ai"), QStringLiteral("24.0.0"))}));
+    startUp(app);
+    ASSERT_TRUE(runEnded(world));
+    ASSERT_EQ(world.catalogue.launcher.calls.size(), 1);
+    ASSERT_EQ(world.fakes.alerts.alerts.size(), 1);
+    const QString explanation = world.fakes.alerts.alerts[0].explanation;
+    EXPECT_TRUE(explanation.contains(QStringLiteral("Argument list too long"))) << qPrintable(explanation);
+    EXPECT_TRUE(explanation.contains(QStringLiteral("1 document was not opened"))) << qPrintable(explanation);
+}
+
+// A termination signal reaches the event loop, which a long run of documents that need no window does
+// not return to: the run takes it between documents, stops at the next one and starts nothing.
+TEST(AppRun, ATerminationSignalDuringALongRunStopsItBetweenDocuments)
+{
+    TestWorld world;
+    world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    QList<FileRef> documents;
+    for (int i = 0; i < 40; ++i)
+        documents.append(FileRef(world.writeDocument(QStringLiteral("d%1.ai").arg(i), QStringLiteral("24.0.0"))));
+    platform::LinuxQuitSignals quitSignals;
+    ASSERT_TRUE(quitSignals.watch([] { Globals::AppQuit(); }));
+    App app;
+    app.setPendingQuitTaker([&quitSignals] { quitSignals.deliverPending(); });
+    startUp(app);
+    // Each document's opening decision reads the running processes: the signal comes during the tenth.
+    int decided = 0;
+    world.catalogue.processes.onRead = [&decided] {
+        if (++decided == 10)
+            ::raise(SIGTERM);
+    };
+    app.openDocuments(documents);
+    ASSERT_TRUE(runEnded(world));
+    EXPECT_EQ(decided, 10);
+    EXPECT_TRUE(world.catalogue.launcher.calls.isEmpty());
+    // The signal's byte, left for the event loop, does not quit a second time.
+    QTest::qWait(50);
     EXPECT_EQ(world.fakes.app.quitRequests.size(), 1);
 }
 

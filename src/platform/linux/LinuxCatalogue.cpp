@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -171,9 +173,42 @@ QList<QByteArray> LinuxProcessTable::executables()
     return result;
 }
 
-bool LinuxProcessTable::runs(const QByteArray& bundlePath, const QByteArray& executable)
+namespace {
+
+class ProcSnapshot : public ProcessTable::Snapshot {
+public:
+    ProcSnapshot()
+    {
+        forEachPid([&](int pid) {
+            struct stat running {};
+            if (::stat(("/proc/" + QByteArray::number(pid) + "/exe").constData(), &running) == 0)
+                byFile_[{running.st_dev, running.st_ino}].append(pid);
+        });
+    }
+
+    bool runs(const QByteArray& bundlePath, const QByteArray& executable) override
+    {
+        const std::optional<OwnProgram> own = ownProgram(bundlePath, executable);
+        if (!own)
+            return false;
+        const auto found = byFile_.find({own->file.st_dev, own->file.st_ino});
+        if (found == byFile_.end())
+            return false;
+        // Only the few processes of that very file are looked at closely, and checked in full.
+        return std::any_of(found->second.cbegin(), found->second.cend(),
+                           [&](int pid) { return isInstanceOf(pid, *own); });
+    }
+
+private:
+    std::map<std::pair<dev_t, ino_t>, QList<int>> byFile_;
+};
+
+} // namespace
+
+std::unique_ptr<ProcessTable::Snapshot> LinuxProcessTable::snapshot()
 {
-    return !pidsRunning(bundlePath, executable).isEmpty();
+    ++walks_;
+    return std::make_unique<ProcSnapshot>();
 }
 
 QList<int> LinuxProcessTable::pidsRunning(const QByteArray& bundlePath, const QByteArray& executable)
@@ -201,36 +236,32 @@ QByteArray LinuxLauncher::bundleExecutable(const QByteArray& bundlePath, LaunchR
     return exe;
 }
 
-LaunchResult LinuxLauncher::openDocuments(const QByteArray& bundlePath, const QList<QByteArray>& documents)
-{
-    LaunchResult::Failure failure = LaunchResult::Failure::None;
-    const QByteArray exe = bundleExecutable(bundlePath, &failure);
-    if (exe.isEmpty())
-        return failed(failure);
+namespace {
 
+// Runs exe with documents [from, from + count) as its arguments, detached: 0 once the program has
+// been executed, else the system's reason why it was not.
+int startDetached(const QByteArray& exe, const QList<QByteArray>& documents, qsizetype from, qsizetype count)
+{
     // Everything the child needs is prepared here: after fork() it may only make system calls.
-    QList<QByteArray> args;
-    args.reserve(documents.size() + 1);
-    args.append(exe);
-    for (const QByteArray& document : documents)
-        args.append(document);
+    // execv() does not write to its arguments.
     QList<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (QByteArray& arg : args)
-        argv.append(arg.data());
+    argv.reserve(count + 2);
+    argv.append(const_cast<char*>(exe.constData()));
+    for (qsizetype i = from; i < from + count; ++i)
+        argv.append(const_cast<char*>(documents.at(i).constData()));
     argv.append(nullptr);
 
     // The grandchild reports a failed exec through this pipe; a successful exec closes it.
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
-        return failed(LaunchResult::Failure::StartFailed, errno);
+        return errno;
 
     const pid_t child = ::fork();
     if (child < 0) {
         const int error = errno;
         ::close(report[0]);
         ::close(report[1]);
-        return failed(LaunchResult::Failure::StartFailed, error);
+        return error;
     }
     if (child == 0) {
         // First child: a new session, then a grandchild that init adopts, so that nothing is left
@@ -275,9 +306,96 @@ LaunchResult LinuxLauncher::openDocuments(const QByteArray& bundlePath, const QL
         n = ::read(report[0], &error, sizeof error);
     } while (n < 0 && errno == EINTR);
     ::close(report[0]);
-    if (n == static_cast<ssize_t>(sizeof error))
-        return failed(LaunchResult::Failure::StartFailed, error);
-    return LaunchResult::started();
+    return n == static_cast<ssize_t>(sizeof error) ? error : 0;
+}
+
+// What one string of a new program's arguments or environment takes of the system's limit: its
+// bytes, its NUL and its pointer.
+qsizetype argumentCost(qsizetype bytes)
+{
+    return bytes + 1 + qsizetype(sizeof(char*));
+}
+
+} // namespace
+
+qsizetype LinuxLauncher::argumentSpace(const QByteArray& exe)
+{
+    // The kernel takes a quarter of the stack limit (sysconf's answer), but never more than 6 MiB
+    // (three quarters of its 8 MiB stack cap) nor less than 128 KiB.
+    long limit = ::sysconf(_SC_ARG_MAX);
+    if (limit <= 0)
+        limit = 128 * 1024;
+    qsizetype space = std::min<qsizetype>(limit, 6 * 1024 * 1024);
+    // What every start takes besides the documents: the environment it inherits, the program's
+    // path (copied once as the file to run and once as the first argument) and the closing pointers.
+    for (char** entry = environ; entry && *entry; ++entry)
+        space -= argumentCost(qsizetype(std::strlen(*entry)));
+    space -= argumentCost(exe.size()) + exe.size() + 1 + 2 * qsizetype(sizeof(char*));
+    // Room for what the kernel's count may add beyond this one.
+    space -= std::max<qsizetype>(space / 16, 4096);
+    return std::max<qsizetype>(space, 0);
+}
+
+QList<qsizetype> LinuxLauncher::startSizes(const QList<QByteArray>& documents, qsizetype space)
+{
+    // One argument is limited on its own to 32 pages, NUL included.
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const qsizetype argumentMax = 32 * qsizetype(page > 0 ? page : 4096);
+    QList<qsizetype> sizes;
+    qsizetype count = 0;
+    qsizetype used = 0;
+    for (const QByteArray& document : documents) {
+        const qsizetype cost = argumentCost(document.size());
+        // A document that fits no start goes alone, so that its failure is its own.
+        const bool alone = cost > space || document.size() + 1 > argumentMax;
+        if (count > 0 && (alone || used + cost > space)) {
+            sizes.append(count);
+            count = 0;
+            used = 0;
+        }
+        ++count;
+        used += cost;
+        if (alone) {
+            sizes.append(count);
+            count = 0;
+            used = 0;
+        }
+    }
+    if (count > 0)
+        sizes.append(count);
+    return sizes;
+}
+
+LaunchResult LinuxLauncher::openDocuments(const QByteArray& bundlePath, const QList<QByteArray>& documents)
+{
+    LaunchResult::Failure failure = LaunchResult::Failure::None;
+    const QByteArray exe = bundleExecutable(bundlePath, &failure);
+    if (exe.isEmpty())
+        return failed(failure);
+
+    // As many documents to each start as the system takes, in their order.
+    qsizetype at = 0;
+    for (const qsizetype size : startSizes(documents, argumentSpace(exe))) {
+        const qsizetype end = at + size;
+        while (at < end) {
+            qsizetype count = end - at;
+            int error = startDetached(exe, documents, at, count);
+            // Should the system count more than reckoned, fewer documents go to each start.
+            while (error == E2BIG && count > 1) {
+                count = (count + 1) / 2;
+                error = startDetached(exe, documents, at, count);
+            }
+            if (error != 0) {
+                LaunchResult result = failed(LaunchResult::Failure::StartFailed, error);
+                result.documentsStarted = at;
+                return result;
+            }
+            at += count;
+        }
+    }
+    LaunchResult result = LaunchResult::started();
+    result.documentsStarted = documents.size();
+    return result;
 }
 
 int LinuxBundleQuitter::quitBundle(const QByteArray& bundlePath)

@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -12,11 +13,15 @@ namespace platform {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t pending = 0;
 
 extern "C" void onQuitSignal(int)
 {
+    const int saved = errno;
+    pending = 1;
     const char byte = 1;
     [[maybe_unused]] ssize_t written = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
 }
 
 constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -60,15 +65,41 @@ void LinuxQuitSignals::stopWatching()
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);
     signalPipe[0] = signalPipe[1] = -1;
+    pending = 0;
     onQuit_ = nullptr;
+}
+
+bool LinuxQuitSignals::deliverPending()
+{
+    if (!pending || !notifier_)
+        return false;
+    pending = 0;
+    drain();
+    if (onQuit_)
+        onQuit_();
+    return true;
 }
 
 void LinuxQuitSignals::arrived()
 {
-    char buffer[16];
-    [[maybe_unused]] ssize_t n = ::read(signalPipe[0], buffer, sizeof buffer);
-    if (onQuit_)
+    // The flag goes down before the bytes are taken: a signal in between leaves its byte for later.
+    pending = 0;
+    // Bytes already taken by deliverPending leave nothing to hand on.
+    if (drain() > 0 && onQuit_)
         onQuit_();
+}
+
+qsizetype LinuxQuitSignals::drain()
+{
+    qsizetype taken = 0;
+    char buffer[16];
+    for (;;) {
+        const ssize_t n = ::recv(signalPipe[0], buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0)
+            taken += n;
+        if (n < static_cast<ssize_t>(sizeof buffer) && !(n < 0 && errno == EINTR))
+            return taken;
+    }
 }
 
 } // namespace platform

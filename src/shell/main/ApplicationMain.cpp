@@ -151,6 +151,7 @@ int applicationMain(int argc, char** argv, const ApplicationAttachment& attach)
 
     platform::LinuxQuitSignals quitSignals;
     application.quitOnSignals(quitSignals);
+    app.setPendingQuitTaker([&quitSignals] { quitSignals.deliverPending(); });
     app.start();
     const int exitCode = application.exec();
     channel.stopAccepting(false);
