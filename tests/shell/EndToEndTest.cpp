@@ -992,6 +992,16 @@ TEST(ProductBinary, HoldsNoTestDriver)
     EXPECT_TRUE(mentionsDriver(VORNAI_TESTABLE_BINARY));
 }
 
+// The machine's environment with no window system named and the given locale.
+static QProcessEnvironment withoutDisplay(Machine& machine, const char* locale)
+{
+    QProcessEnvironment env = machine.environment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "LC_ALL"})
+        env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("LANG"), QLatin1String(locale));
+    return env;
+}
+
 // Without a window system to reach, the product tells how to run it instead of aborting in the toolkit.
 TEST(ProductBinary, WithoutADisplayItSaysHowToRunItAndEndsWithOne)
 {
@@ -1002,10 +1012,7 @@ TEST(ProductBinary, WithoutADisplayItSaysHowToRunItAndEndsWithOne)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.locale);
         Machine machine;
-        QProcessEnvironment env = machine.environment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "LC_ALL"})
-            env.remove(QLatin1String(name));
-        env.insert(QStringLiteral("LANG"), QLatin1String(row.locale));
+        const QProcessEnvironment env = withoutDisplay(machine, row.locale);
         const QString document = machine.document(QStringLiteral("a.ai"), QStringLiteral("24.0.0"));
         QProcess vornai;
         vornai.setProcessEnvironment(env);
@@ -1039,10 +1046,7 @@ TEST(ProductBinary, OnlyAMissingDisplayIsCalledOne)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         Machine machine;
-        QProcessEnvironment env = machine.environment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "LC_ALL"})
-            env.remove(QLatin1String(name));
-        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        QProcessEnvironment env = withoutDisplay(machine, "C.UTF-8");
         if (row.platform)
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QLatin1String(row.platform));
         if (row.display)
