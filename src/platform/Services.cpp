@@ -1,6 +1,6 @@
 #include "platform/Services.h"
 
-#include "platform/TitleBar.h"
+#include "platform/WindowSystem.h"
 
 namespace platform {
 
@@ -22,8 +22,8 @@ ScopedServices::~ScopedServices()
 
 void requestTitleBar(QWidget* window, TitleButtons buttons)
 {
-    if (TitleBars* bars = services().titleBars; bars && window)
-        bars->request(window, buttons);
+    if (WindowSystem* windows = services().windows; windows && window)
+        windows->requestTitleBar(window, buttons);
 }
 
 } // namespace platform

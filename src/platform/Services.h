@@ -17,7 +17,6 @@ class DocumentSource;
 class SavePanel;
 class WindowBackdrop;
 class WindowSystem;
-class TitleBars;
 
 // The operating-system services, chosen once in main() and replaced by fakes in tests.
 // Nothing here is owned: whoever installs a service keeps it alive while it is installed.
@@ -39,7 +38,6 @@ struct Services {
     SavePanel* savePanel = nullptr;
     WindowBackdrop* backdrops = nullptr;
     WindowSystem* windows = nullptr;
-    TitleBars* titleBars = nullptr;
 };
 
 Services& services();

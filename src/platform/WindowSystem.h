@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QFlags>
 #include <QPoint>
 #include <optional>
 
 class QWidget;
 
 namespace platform {
+
+// The buttons a window's title bar may offer.
+enum class TitleButton { Close = 0x1, Minimize = 0x2, Maximize = 0x4 };
+Q_DECLARE_FLAGS(TitleButtons, TitleButton)
 
 // What the window manager is told of, and knows about, a top-level window beyond what the toolkit
 // says itself.
@@ -22,6 +27,16 @@ public:
     // managers leave the toolkit with a position that is off by their frame until the window first
     // moves.
     virtual std::optional<QPoint> contentOrigin(const QWidget* window) = 0;
+    // The window's title bar: the title, a border and the given buttons, no window menu and nothing
+    // more. Holds for the window's whole life, however often it is shown. Some window managers offer
+    // a minimize or maximize whatever a window asks for: a window that has no such button is brought
+    // back as it was. A close still reaches the window as a close event.
+    virtual void requestTitleBar(QWidget* window, TitleButtons buttons) = 0;
 };
 
+// Asks the installed window system, if there is one.
+void requestTitleBar(QWidget* window, TitleButtons buttons);
+
 } // namespace platform
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(platform::TitleButtons)

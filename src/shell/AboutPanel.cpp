@@ -1,6 +1,6 @@
 #include "shell/AboutPanel.h"
 
-#include "platform/TitleBar.h"
+#include "platform/WindowSystem.h"
 #include "shell/ShellTexts.h"
 
 #include <QApplication>

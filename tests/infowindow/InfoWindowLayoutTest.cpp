@@ -58,8 +58,8 @@ TEST(InfoWindowLayout, EveryControlHasItsNameGeometryAndFirstState)
     const Qt::WindowFlags flags = window.windowFlags();
     EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(flags & Qt::WindowTitleHint);
-    ASSERT_TRUE(env.fakes.titleBars.requests.contains(&window)) << "the title bar is asked for, not left to the flags";
-    EXPECT_EQ(env.fakes.titleBars.requests.value(&window), platform::TitleButtons()) << "no buttons";
+    ASSERT_TRUE(env.fakes.windows.titleBars.contains(&window)) << "the title bar is asked for, not left to the flags";
+    EXPECT_EQ(env.fakes.windows.titleBars.value(&window), platform::TitleButtons()) << "no buttons";
 
     auto* open = control<QPushButton>(&window, "OpenButton");
     auto* quit = control<QPushButton>(&window, "QuitButton");

@@ -55,8 +55,8 @@ TEST_F(MoreInfoSheetTest, OpensAsAWindowModalSheetWithItsControlsInPlace)
     EXPECT_FALSE(sheet->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(sheet->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(sheet->windowFlags() & Qt::WindowMaximizeButtonHint);
-    ASSERT_TRUE(services.fakes.titleBars.requests.contains(sheet));
-    EXPECT_EQ(services.fakes.titleBars.requests.value(sheet), platform::TitleButtons()) << "no buttons";
+    ASSERT_TRUE(services.fakes.windows.titleBars.contains(sheet));
+    EXPECT_EQ(services.fakes.windows.titleBars.value(sheet), platform::TitleButtons()) << "no buttons";
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Vorn Ai")) << "a title bar on Linux never says \"vornai\"";
     EXPECT_EQ(sheet->size(), QSize(550, 433));
     EXPECT_EQ(sheet->minimumSize(), sheet->maximumSize()) << "not resizable by the user";

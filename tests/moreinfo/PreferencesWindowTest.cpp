@@ -49,8 +49,8 @@ TEST_F(PreferencesWindowTest, OpensWithTheDefaultsShownAndItsLayout)
     EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
-    ASSERT_TRUE(services.fakes.titleBars.requests.contains(w));
-    EXPECT_EQ(services.fakes.titleBars.requests.value(w), platform::TitleButtons(platform::TitleButton::Close));
+    ASSERT_TRUE(services.fakes.windows.titleBars.contains(w));
+    EXPECT_EQ(services.fakes.windows.titleBars.value(w), platform::TitleButtons(platform::TitleButton::Close));
 
     EXPECT_EQ(w->Label1()->text(), QStringLiteral("Conditions for opening an Illustrator file:"));
     EXPECT_TRUE(w->Label1()->font().bold());

@@ -91,7 +91,7 @@ TEST(MessageBoxAlertSink, ShowsTheButtonsInOrderAndAnswersTheOnePressed)
     platform::TitleButtons titleButtons = platform::TitleButton::Minimize;
     whenBoxShows([&](QMessageBox* box) {
         events.append("shown");
-        titleButtons = fakes.titleBars.requests.value(box, platform::TitleButton::Minimize);
+        titleButtons = fakes.windows.titleBars.value(box, platform::TitleButton::Minimize);
         for (QPushButton* b : buttonsLeftToRight(box))
             captions.append(b->text());
         text = box->text();
@@ -161,7 +161,8 @@ TEST(MessageBoxAlertSink, EachGivenLineFitsWholeWithinTheScreen)
         {"defect warning, Japanese",
          QStringLiteral("危険！") + cr + QStringLiteral("Illustrator CC 2018 v22.0.0 が") + cr
              + QStringLiteral("インストールされています"),
-         QStringLiteral("v22.0.0 には深刻なバグがあります。") + cr + QStringLiteral("すぐにアップデートしてください。")},
+         QStringLiteral("v22.0.0 には深刻なバグがあります。") + cr
+             + QStringLiteral("すぐにアップデートしてください。")},
         {"defect warning with its longest line, Japanese",
          QStringLiteral("危険！") + cr + QStringLiteral("Illustrator CC 2017 v21.0.1 が") + cr
              + QStringLiteral("インストールされています"),
@@ -235,7 +236,7 @@ TEST(MessageBoxAlertSink, APlainMessage)
 
 // The title bar is asked for with decorations as well as functions: a window manager that is given
 // functions alone shows all its buttons.
-TEST(X11TitleBars, MotifHintsAskForTitleAndBorderAndOnlyTheGivenButtons)
+TEST(X11WindowSystem, MotifHintsAskForTitleAndBorderAndOnlyTheGivenButtons)
 {
     using platform::TitleButton;
     using platform::TitleButtons;
@@ -258,7 +259,7 @@ TEST(X11TitleBars, MotifHintsAskForTitleAndBorderAndOnlyTheGivenButtons)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::array<uint32_t, 5> hints = platform::X11TitleBars::motifHints(c.buttons, c.resizable);
+        const std::array<uint32_t, 5> hints = platform::X11WindowSystem::motifHints(c.buttons, c.resizable);
         EXPECT_EQ(hints[0], 1u | 2u) << "functions and decorations both given";
         EXPECT_EQ(hints[1], c.functions);
         EXPECT_EQ(hints[2], c.decorations);
@@ -269,7 +270,7 @@ TEST(X11TitleBars, MotifHintsAskForTitleAndBorderAndOnlyTheGivenButtons)
 
 // A window manager may offer minimize or maximize whatever a window asks for: what the window does
 // not offer is taken back, what it offers stays.
-TEST(X11TitleBars, AMinimizeOrMaximizeTheWindowDoesNotOfferIsTakenBack)
+TEST(X11WindowSystem, AMinimizeOrMaximizeTheWindowDoesNotOfferIsTakenBack)
 {
     using platform::TitleButton;
     struct Case {
@@ -285,13 +286,13 @@ TEST(X11TitleBars, AMinimizeOrMaximizeTheWindowDoesNotOfferIsTakenBack)
         {"minimized with a minimize button", TitleButton::Minimize, Qt::WindowMinimized, true},
         {"maximized with a maximize button", TitleButton::Maximize, Qt::WindowMaximized, true},
     };
-    platform::X11TitleBars bars;
+    platform::X11WindowSystem bars;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QWidget window;
         window.resize(200, 100);
-        bars.request(&window, c.buttons);
-        bars.request(&window, c.buttons); // asking again changes nothing
+        bars.requestTitleBar(&window, c.buttons);
+        bars.requestTitleBar(&window, c.buttons); // asking again changes nothing
         window.show();
         window.setWindowState(c.state);
         ASSERT_TRUE(window.windowState().testFlag(c.state));
@@ -485,7 +486,6 @@ TEST(LinuxServices, FillsItsOwnSlotsAndLeavesTheOthers)
     EXPECT_EQ(set.screens, &own.screens);
     EXPECT_EQ(set.backdrops, &own.backdrops);
     EXPECT_EQ(set.windows, &own.windows);
-    EXPECT_EQ(set.titleBars, &own.titleBars);
     EXPECT_EQ(set.icons, otherIcons);
     EXPECT_EQ(set.launcher, nullptr);
     EXPECT_EQ(own.settings.filePath(), dir.filePath("prefs.conf"));

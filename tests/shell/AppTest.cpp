@@ -370,7 +370,7 @@ TEST(AppMenus, AboutAndPreferencesOnlyUntilTheFirstInfoWindow)
     ASSERT_NE(AboutPanel::current(), nullptr);
     EXPECT_EQ(AboutPanel::current()->versionText(),
               QStringLiteral("Version " VORNAI_VERSION_STRING " (") + QString::number(VORNAI_BUILD_NUMBER) + u')');
-    EXPECT_EQ(world.fakes.titleBars.requests.value(AboutPanel::current()),
+    EXPECT_EQ(world.fakes.windows.titleBars.value(AboutPanel::current()),
               platform::TitleButtons(platform::TitleButton::Close))
         << "a close button only";
     AboutPanel::current()->close();

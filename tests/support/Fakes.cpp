@@ -145,7 +145,6 @@ platform::Services ScopedFakes::services() const
     set.screens = const_cast<FakeScreens*>(&screens);
     set.backdrops = const_cast<FakeWindowBackdrop*>(&backdrops);
     set.windows = const_cast<FakeWindowSystem*>(&windows);
-    set.titleBars = const_cast<FakeTitleBars*>(&titleBars);
     return set;
 }
 

@@ -7,7 +7,6 @@
 #include "platform/Screens.h"
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
-#include "platform/TitleBar.h"
 #include "platform/WindowBackdrop.h"
 #include "platform/WindowSystem.h"
 
@@ -151,17 +150,12 @@ public:
     // The toolkit's own position moved by frameOffset; none while frameOffset is none (the window
     // manager and the toolkit agree).
     std::optional<QPoint> contentOrigin(const QWidget* window) override;
+    // Records the title-bar buttons each window asked for (the last request of each).
+    void requestTitleBar(QWidget* window, platform::TitleButtons buttons) override { titleBars[window] = buttons; }
 
     QList<KeptOff> keptOff;
     std::optional<QPoint> frameOffset;
-};
-
-// Records the title-bar buttons each window asked for (the last request of each).
-class FakeTitleBars : public platform::TitleBars {
-public:
-    void request(QWidget* window, platform::TitleButtons buttons) override { requests[window] = buttons; }
-
-    QHash<const QWidget*, platform::TitleButtons> requests;
+    QHash<const QWidget*, platform::TitleButtons> titleBars;
 };
 
 // A full set of fakes, installed for the lifetime of the object (the previous set comes back after).
@@ -180,7 +174,6 @@ public:
     FakeScreens screens;
     FakeWindowBackdrop backdrops;
     FakeWindowSystem windows;
-    FakeTitleBars titleBars;
 
     // The set as installed, for tests that add more services of their own (then reinstall with
     // platform::ScopedServices).

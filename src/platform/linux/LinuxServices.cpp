@@ -12,7 +12,6 @@ void LinuxServices::install(Services& target)
     target.screens = &screens;
     target.backdrops = &backdrops;
     target.windows = &windows;
-    target.titleBars = &titleBars;
 }
 
 } // namespace platform

@@ -7,7 +7,6 @@
 #include "platform/linux/QProcessRunner.h"
 #include "platform/linux/QtAppControl.h"
 #include "platform/linux/QtScreens.h"
-#include "platform/linux/X11TitleBars.h"
 #include "platform/linux/X11WindowBackdrop.h"
 #include "platform/linux/X11WindowSystem.h"
 
@@ -29,8 +28,8 @@ public:
     LinuxServices(const LinuxServices&) = delete;
     LinuxServices& operator=(const LinuxServices&) = delete;
 
-    // Fills settings, alerts, keys, processes, app, screens, backdrops, windows and title bars; leaves
-    // every other slot as it is.
+    // Fills settings, alerts, keys, processes, app, screens, backdrops and windows; leaves every other
+    // slot as it is.
     void install(Services& target);
 
     LinuxSettingsStore settings;
@@ -41,7 +40,6 @@ public:
     QtScreens screens;
     X11WindowBackdrop backdrops;
     X11WindowSystem windows;
-    X11TitleBars titleBars;
 };
 
 } // namespace platform

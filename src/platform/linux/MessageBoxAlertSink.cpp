@@ -3,7 +3,7 @@
 #include "platform/DisplayText.h"
 #include "platform/AppControl.h"
 #include "platform/Services.h"
-#include "platform/TitleBar.h"
+#include "platform/WindowSystem.h"
 
 #include "vornai_version.h"
 

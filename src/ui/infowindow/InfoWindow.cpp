@@ -19,7 +19,7 @@
 #include "platform/Catalogue.h"
 #include "platform/KeyState.h"
 #include "platform/Services.h"
-#include "platform/TitleBar.h"
+#include "platform/WindowSystem.h"
 #include "ui/infowindow/DisclosureTriangle.h"
 #include "ui/infowindow/NotificationBubble.h"
 #include "ui/widgets/ElidingLabel.h"

@@ -7,7 +7,7 @@
 #include "foundation/MyGlobal.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/forPlefs.h"
-#include "platform/TitleBar.h"
+#include "platform/WindowSystem.h"
 #include "ui/infowindow/InfoWindow.h"
 #include "ui/moreinfo/MoreInfoUi.h"
 #include "ui/moreinfo/SettingButton.h"

@@ -4,7 +4,7 @@
 #include "foundation/forPlefs.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
-#include "platform/TitleBar.h"
+#include "platform/WindowSystem.h"
 #include "ui/moreinfo/MoreInfoUi.h"
 #include "ui/widgets/WidgetHelpers.h"
 
