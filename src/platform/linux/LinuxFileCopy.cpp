@@ -1,6 +1,7 @@
 // platform::FileCopy on Linux: mkostemp beside the destination, a plain read/write loop, rename(2).
 
 #include "platform/FileCopy.h"
+#include "platform/linux/WriteAll.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -55,13 +56,7 @@ CopyResult FileCopy::copyToNewFile(const QByteArray& source, const QByteArray& f
             failure = errno;
             break;
         }
-        for (ssize_t written = 0; written < got && !failure;) {
-            const ssize_t put = ::write(out, buffer + written, size_t(got - written));
-            if (put < 0 && errno != EINTR)
-                failure = errno;
-            else if (put > 0)
-                written += put;
-        }
+        failure = writeAll(out, buffer, got);
         if (failure)
             break;
     }

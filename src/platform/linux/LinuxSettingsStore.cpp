@@ -2,6 +2,7 @@
 
 #include "platform/linux/IniText.h"
 #include "platform/linux/SettingsLock.h"
+#include "platform/linux/WriteAll.h"
 
 #include "vornai_version.h"
 
@@ -103,22 +104,6 @@ QString writtenFile(const QString& path)
         file = info.symLinkTarget();
     }
     return file;
-}
-
-// write(2) of all of it; 0 or its error.
-int writeAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        done += n;
-    }
-    return 0;
 }
 
 } // namespace
@@ -369,7 +354,7 @@ bool LinuxSettingsStore::writeFile()
         return fail(EEXIST);
     if (exists)
         ::fchmod(fd, existing.st_mode & 07777);
-    int error = writeAll(fd, contents);
+    int error = writeAll(fd, contents.constData(), contents.size());
     // QSettings keeps a file it parsed for as long as its size and time (to the millisecond) stay
     // the same: one written in the same tick as the one it replaces, with as many bytes, would still
     // read as the old one in this process.

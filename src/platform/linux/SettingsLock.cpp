@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/linux/LockFile.h"
+#include "platform/linux/WriteAll.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
@@ -106,16 +107,9 @@ int SettingsLock::make(const QByteArray& path)
     const QByteArray owner = QByteArray::number(QCoreApplication::applicationPid()) + '\n'
                              + QCoreApplication::applicationName().toUtf8() + '\n'
                              + QSysInfo::machineHostName().toUtf8() + '\n';
-    for (qsizetype done = 0; done < owner.size();) {
-        const ssize_t n = ::write(fd_, owner.constData() + done, size_t(owner.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            release();
-            return error;
-        }
-        done += n;
+    if (const int error = writeAll(fd_, owner.constData(), owner.size())) {
+        release();
+        return error;
     }
     return 0;
 }
