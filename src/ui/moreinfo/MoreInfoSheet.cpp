@@ -13,6 +13,7 @@
 #include "ui/moreinfo/SettingButton.h"
 #include "ui/moreinfo/SmallCheckBox.h"
 #include "ui/widgets/ProgressWheel.h"
+#include "ui/widgets/ReturnKeyButtons.h"
 #include "ui/widgets/myListBox.h"
 #include "vornai_version.h"
 
@@ -39,8 +40,6 @@ QPushButton* compactButton(const QString& text, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
     button->setFont(MoreInfoUi::smallSystemFont());
-    button->setAutoDefault(false);
-    button->setDefault(false);
     button->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 4px; }"));
     return button;
 }
@@ -147,8 +146,6 @@ void MoreInfoSheet::CreateControls()
     pushButton1_->setObjectName(QStringLiteral("PushButton1"));
     pushButton1_->setFont(systemFont());
     pushButton1_->setGeometry(450, 394, 80, 20);
-    pushButton1_->setAutoDefault(false);
-    pushButton1_->setDefault(true);
     locks_.add(pushButton1_, L::Right | L::Bottom);
 
     timer1_ = new QTimer(this);
@@ -267,6 +264,10 @@ void MoreInfoSheet::CreateControls()
     setTabOrder(slider1_, checkBoxSizeLimit_);
     setTabOrder(checkBoxSizeLimit_, checkBoxVornMode_);
     setTabOrder(checkBoxVornMode_, detectButton_);
+
+    // Return presses the focused button, and Close where the focus is on no button.
+    auto* returnKey = new ReturnKeyButtons(this, {pushButton1_, ignoreButton_, detectButton_});
+    returnKey->setRulesDefault(pushButton1_);
 
     Listbox1_Open();
 
