@@ -428,6 +428,37 @@ TEST_F(MoreInfoSheetTest, ACloseFromTheWindowManagerActsAsTheCloseButton)
     EXPECT_EQ(r->InfoWindowMode, 1) << "decided afresh, as the Close button decides";
 }
 
+TEST_F(MoreInfoSheetTest, IsNoTaskBarEntryOfItsOwn)
+{
+    MoreInfoSheet* sheet = showSheetFor(illustratorRecord(QStringLiteral("24.0.0")));
+    ASSERT_NE(sheet, nullptr);
+    int told = 0;
+    for (const fakes::FakeWindowSystem::KeptOff& call : services.fakes.windows.keptOff) {
+        if (call.window == sheet) {
+            EXPECT_FALSE(call.windowWasShown) << "said before the window manager maps the sheet";
+            ++told;
+        }
+    }
+    EXPECT_EQ(told, 1);
+}
+
+// A task switcher, a click or a pager may activate the window under the sheet: the sheet takes the
+// activation, with the keyboard where it was in the sheet.
+TEST_F(MoreInfoSheetTest, ActivatingTheWindowUnderTheSheetHandsTheKeyboardToTheSheet)
+{
+    MoreInfoSheet* sheet = showSheetFor(illustratorRecord(QStringLiteral("24.0.0")));
+    ASSERT_NE(sheet, nullptr);
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    sheet->Slider1()->setFocus(Qt::TabFocusReason);
+
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == sheet; }, 2000));
+    EXPECT_EQ(QApplication::focusWidget(), sheet->Slider1());
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Down);
+    EXPECT_EQ(sheet->Slider1()->value(), 290) << "the keys reach the sheet";
+}
+
 // Each bubble shown while it watches, with whether the sheet was on screen at that moment; and, as
 // the sheet goes, the window manager hands the focus to none of our windows.
 class SheetLeaving : public QObject {

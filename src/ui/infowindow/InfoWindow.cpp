@@ -23,6 +23,7 @@
 #include "ui/infowindow/DisclosureTriangle.h"
 #include "ui/infowindow/NotificationBubble.h"
 #include "ui/widgets/ElidingLabel.h"
+#include "ui/widgets/ModalHandOver.h"
 #include "ui/widgets/ProgressWheel.h"
 #include "ui/widgets/ReturnKeyButtons.h"
 #include "ui/widgets/WidgetHelpers.h"
@@ -97,6 +98,9 @@ InfoWindow::InfoWindow(QWidget* parent, const InfoWindowTiming& timing)
     setMinimumSize(kLayoutWidth, kLayoutHeight);
     setMaximumSize(32000, 32000);
     buildControls();
+
+    // Activated by the window manager while its sheet or an alert is up: the keyboard goes there.
+    new ModalHandOver(this);
 
     quitTimer_ = new QTimer(this);
     quitTimer_->setSingleShot(true);

@@ -7,11 +7,13 @@
 #include "foundation/MyGlobal.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/forPlefs.h"
+#include "platform/Services.h"
 #include "platform/WindowSystem.h"
 #include "ui/infowindow/InfoWindow.h"
 #include "ui/moreinfo/MoreInfoUi.h"
 #include "ui/moreinfo/SettingButton.h"
 #include "ui/moreinfo/SmallCheckBox.h"
+#include "ui/widgets/ModalHandOver.h"
 #include "ui/widgets/ProgressWheel.h"
 #include "ui/widgets/ReturnKeyButtons.h"
 #include "ui/widgets/myListBox.h"
@@ -65,6 +67,8 @@ MoreInfoSheet::MoreInfoSheet(QWidget* parent) : QDialog(parent), locks_(this)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("MoreInfoSheet"));
+    // Activated by the window manager while its save panel or an alert is up: the keyboard goes there.
+    new ModalHandOver(this);
     Layout();
     CreateControls();
     Event_Open();
@@ -336,6 +340,11 @@ void MoreInfoSheet::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     placeAsSheet();
+    // Part of its window: no task-bar or pager entry of its own. Told before the window is mapped.
+    if (!event->spontaneous()) {
+        if (platform::WindowSystem* windows = platform::services().windows)
+            windows->keepOffTaskBar(this);
+    }
 }
 
 void MoreInfoSheet::placeAsSheet()
