@@ -1,5 +1,6 @@
 #include "ui/widgets/ReturnKeyButtons.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
@@ -8,13 +9,18 @@
 ReturnKeyButtons::ReturnKeyButtons(QDialog* dialog, const QList<QPushButton*>& buttons)
     : QObject(dialog), dialog_(dialog)
 {
-    dialog->installEventFilter(this);
     for (QPushButton* button : buttons) {
         button->setAutoDefault(false);
         button->setDefault(false);
-        button->installEventFilter(this);
         buttons_.append(button);
     }
+    dialog->installEventFilter(this);
+    // Where the focus goes, not where it leaves: a button that goes with its window loses the focus
+    // on its way out, and is no longer one to mark.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window() == dialog_)
+            refresh();
+    });
 }
 
 void ReturnKeyButtons::setRulesDefault(QPushButton* button)
@@ -25,22 +31,17 @@ void ReturnKeyButtons::setRulesDefault(QPushButton* button)
 
 bool ReturnKeyButtons::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::FocusIn:
-    case QEvent::FocusOut:
-    case QEvent::EnabledChange:
-    case QEvent::Show:
-    case QEvent::Hide:
-    case QEvent::WindowActivate: refresh(); break;
-    case QEvent::KeyPress: {
-        // Decided again as the key arrives, at the focused button or, when that is no button, at
-        // the dialog: a focus moved while the window was not active sent no focus event.
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    if (watched == dialog_) {
+        // A focus moved while the window was not active sent no focus change: decided again as the
+        // window becomes active, and as Return reaches the dialog from a focused widget that did
+        // not take it (or from a button not yet marked, which the dialog then presses).
+        if (event->type() == QEvent::WindowActivate)
             refresh();
-        break;
-    }
-    default: break;
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                refresh();
+        }
     }
     return QObject::eventFilter(watched, event);
 }
