@@ -446,6 +446,26 @@ TEST(InfoWindowOptions, CheckBoxesShowAndStoreTheirPreferences)
     EXPECT_FALSE(forPlefs::pActivateTheQuitButton);
 }
 
+// The keyboard tests' versions: 25.3.1 and 26.0.1 installed; returns the bundle of 26.0.1.
+QByteArray installTwoVersions(TestWorld& env)
+{
+    env.addIllustrator(QStringLiteral("25.3.1"));
+    const QByteArray v26 = env.addIllustrator(QStringLiteral("26.0.1"));
+    env.rescan();
+    return v26;
+}
+
+// The window made the active one, as on a desktop. Headless, every window shown becomes the active
+// one, the bubble too; on a desktop the bubble never takes the focus.
+bool activate(QWidget* window)
+{
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    QApplication::processEvents();
+    window->activateWindow();
+    return waitFor([&] { return QApplication::activeWindow() == window; });
+}
+
 TEST(InfoWindowKeyboard, TabLeavesTheListAndWalksTheControlsInOrderWithoutTouchingTheSelection)
 {
     // Rows: 0 25.3.1 idle, which opens the document; 1 26.0.1 running, which opens it only when a
@@ -474,19 +494,11 @@ TEST(InfoWindowKeyboard, TabLeavesTheListAndWalksTheControlsInOrderWithoutTouchi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestWorld env;
-        env.addIllustrator(QStringLiteral("25.3.1"));
-        const QByteArray v26 = env.addIllustrator(QStringLiteral("26.0.1"));
-        env.rescan();
-        env.setRunning(v26, true);
+        env.setRunning(installTwoVersions(env), true);
         forPlefs::pAllowOpeningInHigherVersion = c.higher;
         forPlefs::pIsShowOption = c.panelOpen;
         auto window = env.open(env.illustratorDocument(QStringLiteral("25.3.1")));
-        // Headless, every window shown becomes the active one, the bubble too; on a desktop the
-        // bubble never takes the focus.
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QApplication::processEvents();
-        window->activateWindow();
-        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window.get(); }));
+        ASSERT_TRUE(activate(window.get()));
         myListBox* list = listOf(window.get());
         list->setListIndex(c.row);
         ASSERT_EQ(control<QPushButton>(window.get(), "QuitButton")->isEnabled(), c.row == 1);
@@ -504,16 +516,6 @@ TEST(InfoWindowKeyboard, TabLeavesTheListAndWalksTheControlsInOrderWithoutTouchi
         EXPECT_EQ(list->listIndex(), 1 - c.row);
         EXPECT_EQ(QApplication::focusWidget(), list);
     }
-}
-
-// The window made the active one, as on a desktop; headless, the bubble would take the focus too.
-bool activate(QWidget* window)
-{
-    if (!QTest::qWaitForWindowExposed(window))
-        return false;
-    QApplication::processEvents();
-    window->activateWindow();
-    return waitFor([&] { return QApplication::activeWindow() == window; });
 }
 
 // The push buttons of the window that look like the default one.
@@ -560,10 +562,7 @@ TEST(InfoWindowKeyboard, ReturnPressesTheFocusedButtonAndTheDefaultOneOnlyFromEl
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestWorld env;
-        env.addIllustrator(QStringLiteral("25.3.1"));
-        const QByteArray v26 = env.addIllustrator(QStringLiteral("26.0.1"));
-        env.rescan();
-        env.setRunning(v26, c.row == 1);
+        env.setRunning(installTwoVersions(env), c.row == 1);
         forPlefs::pAllowOpeningInHigherVersion = c.higher;
         forPlefs::pActivateTheQuitButton = c.quitOption;
         forPlefs::pIsShowOption = true;

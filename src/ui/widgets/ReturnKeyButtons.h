@@ -13,9 +13,10 @@ class QWidget;
 // button the window's own rules made its default. Whichever it is looks like the default button,
 // so the user sees where Return acts. A disabled button takes no Return.
 //
-// Qt's auto-default buttons do the same, but lose the window's own default for good once the focus
-// moves while the window changes its default itself; the buttons given here are therefore no
-// auto-default buttons, and this object decides for them. Lives as a child of its dialog.
+// Qt's auto-default buttons do the same, except that a default the window sets while a button has
+// the focus takes the look from the focused button, which Return still presses. The buttons given
+// here are therefore no auto-default buttons, and this object decides for them. Lives as a child of
+// its dialog.
 class ReturnKeyButtons : public QObject {
 public:
     ReturnKeyButtons(QDialog* dialog, const QList<QPushButton*>& buttons);
@@ -23,7 +24,6 @@ public:
     // The window's own default, one of the buttons given (null: none). Return presses it while no
     // push button of the window has the focus.
     void setRulesDefault(QPushButton* button);
-    QPushButton* rulesDefault() const { return rulesDefault_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
