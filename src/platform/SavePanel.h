@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 namespace platform {
 
 struct SaveRequest {
@@ -15,13 +17,16 @@ struct SaveRequest {
     // chosen at the start.
     QStringList typeFilters;
     QString defaultSuffix; // added to a name typed without one
+    // The window the panel belongs to: the panel stands over it, and the window has the keyboard
+    // again when the panel closes. None: the panel belongs to no window.
+    QWidget* parent = nullptr;
 };
 
 class SavePanel {
 public:
     virtual ~SavePanel() = default;
-    // Runs the panel application-modally, attached to no window, until the user answers. The
-    // chosen path, with replacing an existing file already confirmed; empty when cancelled.
+    // Runs the panel application-modally until the user answers. The chosen path, with replacing an
+    // existing file already confirmed; empty when cancelled.
     virtual QString chooseSavePath(const SaveRequest& request) = 0;
 };
 

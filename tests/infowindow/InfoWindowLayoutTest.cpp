@@ -446,6 +446,26 @@ TEST(InfoWindowOptions, CheckBoxesShowAndStoreTheirPreferences)
     EXPECT_FALSE(forPlefs::pActivateTheQuitButton);
 }
 
+// The keyboard tests' versions: 25.3.1 and 26.0.1 installed; returns the bundle of 26.0.1.
+QByteArray installTwoVersions(TestWorld& env)
+{
+    env.addIllustrator(QStringLiteral("25.3.1"));
+    const QByteArray v26 = env.addIllustrator(QStringLiteral("26.0.1"));
+    env.rescan();
+    return v26;
+}
+
+// The window made the active one, as on a desktop. Headless, every window shown becomes the active
+// one, the bubble too; on a desktop the bubble never takes the focus.
+bool activate(QWidget* window)
+{
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    QApplication::processEvents();
+    window->activateWindow();
+    return waitFor([&] { return QApplication::activeWindow() == window; });
+}
+
 TEST(InfoWindowKeyboard, TabLeavesTheListAndWalksTheControlsInOrderWithoutTouchingTheSelection)
 {
     // Rows: 0 25.3.1 idle, which opens the document; 1 26.0.1 running, which opens it only when a
@@ -474,19 +494,11 @@ TEST(InfoWindowKeyboard, TabLeavesTheListAndWalksTheControlsInOrderWithoutTouchi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestWorld env;
-        env.addIllustrator(QStringLiteral("25.3.1"));
-        const QByteArray v26 = env.addIllustrator(QStringLiteral("26.0.1"));
-        env.rescan();
-        env.setRunning(v26, true);
+        env.setRunning(installTwoVersions(env), true);
         forPlefs::pAllowOpeningInHigherVersion = c.higher;
         forPlefs::pIsShowOption = c.panelOpen;
         auto window = env.open(env.illustratorDocument(QStringLiteral("25.3.1")));
-        // Headless, every window shown becomes the active one, the bubble too; on a desktop the
-        // bubble never takes the focus.
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QApplication::processEvents();
-        window->activateWindow();
-        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window.get(); }));
+        ASSERT_TRUE(activate(window.get()));
         myListBox* list = listOf(window.get());
         list->setListIndex(c.row);
         ASSERT_EQ(control<QPushButton>(window.get(), "QuitButton")->isEnabled(), c.row == 1);
@@ -503,6 +515,90 @@ TEST(InfoWindowKeyboard, TabLeavesTheListAndWalksTheControlsInOrderWithoutTouchi
         QTest::keyClick(list, c.row == 0 ? Qt::Key_Down : Qt::Key_Up);
         EXPECT_EQ(list->listIndex(), 1 - c.row);
         EXPECT_EQ(QApplication::focusWidget(), list);
+    }
+}
+
+// The push buttons of the window that look like the default one.
+QStringList markedDefault(QWidget* window)
+{
+    QStringList marked;
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->isDefault())
+            marked.append(button->objectName());
+    return marked;
+}
+
+TEST(InfoWindowKeyboard, ReturnPressesTheFocusedButtonAndTheDefaultOneOnlyFromElsewhere)
+{
+    // Rows: 0 25.3.1, which opens the document; 1 26.0.1, running when it is the row chosen, which
+    // opens it only when a higher version is allowed. The third option makes Quit the default for
+    // the running row.
+    enum class Outcome { Queued, Cancelled, QuitAsked, MoreInfo, Nothing };
+    struct Case {
+        const char* what;
+        int row;
+        bool higher;
+        bool quitOption;
+        const char* rulesDefault; // what the selection makes the default
+        const char* focus;
+        Qt::Key key;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"Open default, Cancel focused", 0, false, false, "OpenButton", "CancelButton", Qt::Key_Return,
+         Outcome::Cancelled},
+        {"Open default, more info focused", 0, false, false, "OpenButton", "MoreButton", Qt::Key_Return,
+         Outcome::MoreInfo},
+        {"Quit default, Cancel focused", 1, false, true, "QuitButton", "CancelButton", Qt::Key_Return,
+         Outcome::Cancelled},
+        {"Quit default, Open focused", 1, true, true, "QuitButton", "OpenButton", Qt::Key_Enter, Outcome::Queued},
+        {"Open default, list focused", 0, false, false, "OpenButton", "Listbox1", Qt::Key_Return, Outcome::Queued},
+        {"Quit default, list focused", 1, false, true, "QuitButton", "Listbox1", Qt::Key_Enter, Outcome::QuitAsked},
+        {"Open default but disabled, list focused", 1, false, false, "OpenButton", "Listbox1", Qt::Key_Return,
+         Outcome::Nothing},
+        {"Open default, check box focused", 0, false, false, "OpenButton", "CheckBox1", Qt::Key_Return,
+         Outcome::Queued},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld env;
+        env.setRunning(installTwoVersions(env), c.row == 1);
+        forPlefs::pAllowOpeningInHigherVersion = c.higher;
+        forPlefs::pActivateTheQuitButton = c.quitOption;
+        forPlefs::pIsShowOption = true;
+        bool moreInfo = false;
+        InfoWindow::setMoreInfoOpener([&](InfoWindow&) { moreInfo = true; });
+        auto window = env.open(env.illustratorDocument(QStringLiteral("25.3.1")));
+        ASSERT_TRUE(activate(window.get()));
+        myListBox* list = listOf(window.get());
+        list->setListIndex(c.row);
+
+        // From the list the rules' default takes Return and looks it; a focused button takes both.
+        list->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(markedDefault(window.get()), QStringList{c.rulesDefault});
+        QWidget* focus = control<QWidget>(window.get(), c.focus);
+        focus->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), focus);
+        const bool onButton = qobject_cast<QPushButton*>(focus) != nullptr;
+        EXPECT_EQ(markedDefault(window.get()), QStringList{onButton ? c.focus : c.rulesDefault});
+        // The selection decides the buttons again (as the third option does): the focus keeps its
+        // mark. (Open is reset, disabled, on the way, so its focus moves on.)
+        if (focus != control<QWidget>(window.get(), "OpenButton")) {
+            list->setListIndex(c.row);
+            EXPECT_EQ(markedDefault(window.get()), QStringList{onButton ? c.focus : c.rulesDefault});
+        }
+
+        // As the keyboard sends it: to the window, which hands it to its focus widget.
+        QTest::keyClick(window->windowHandle(), c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        const bool queued = !IllustratorApp::AppClassALL.at(c.row)->OpenFilePaths.isEmpty();
+        EXPECT_EQ(queued, c.outcome == Outcome::Queued);
+        EXPECT_EQ(env.catalogue.quitter.calls.isEmpty(), c.outcome != Outcome::QuitAsked);
+        EXPECT_EQ(moreInfo, c.outcome == Outcome::MoreInfo);
+        const bool closes = c.outcome == Outcome::Queued || c.outcome == Outcome::Cancelled;
+        EXPECT_EQ(window->isVisible(), !closes);
+        if (c.outcome == Outcome::QuitAsked) {
+            EXPECT_TRUE(waitFor([&] { return !window->isWaitingForQuit(); }));
+        }
     }
 }
 

@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSlider>
+#include <QWindow>
 
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -336,6 +338,47 @@ TEST_F(ExportTest, TheSaveDialogStartsNextToTheDocumentWithTheProposedName)
     EXPECT_EQ(QDir(directory), QDir(dir.path()));
     EXPECT_EQ(nameField, QStringLiteral("poster.ai_FileInfo.txt"));
     EXPECT_EQ(readAll(target), sheet->listText().toUtf8());
+}
+
+// The save dialog belongs to the sheet: the window manager keeps it over the sheet and, when it
+// closes, the sheet has the keyboard again where it was, even where the window manager hands the
+// focus to no window (as here, headless).
+TEST_F(ExportTest, TheSaveDialogBelongsToTheSheetWhichHasTheKeyboardBackAfterIt)
+{
+    const DialogSavePanel dialogs;
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "saved" : "Escape");
+        MoreInfoSheet* sheet = sheetFor(QStringLiteral("poster.ai"));
+        ASSERT_NE(sheet, nullptr);
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        sheet->Slider1()->setFocus(Qt::TabFocusReason);
+
+        QWidget* owner = nullptr;
+        const QWindow* transientFor = nullptr;
+        bool modal = false;
+        const QString target = dir.filePath(QStringLiteral("list.txt"));
+        const WhenShown answer(modalWindow<QFileDialog>, [&](QFileDialog& dialog) {
+            owner = dialog.parentWidget();
+            transientFor = dialog.windowHandle() ? dialog.windowHandle()->transientParent() : nullptr;
+            modal = dialog.isModal();
+            if (save)
+                dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(target);
+            QTest::keyClick(&dialog, save ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        choose(sheet, 1);
+        ASSERT_TRUE(answer.acted()) << "no save dialog came up";
+        EXPECT_EQ(owner, sheet);
+        EXPECT_EQ(transientFor, sheet->windowHandle());
+        EXPECT_TRUE(modal);
+        EXPECT_EQ(QFile::exists(target), save);
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == sheet; }, 2000));
+        EXPECT_EQ(QApplication::focusWidget(), sheet->Slider1());
+        const int limit = sheet->Slider1()->value();
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Down);
+        EXPECT_EQ(sheet->Slider1()->value(), limit - 10) << "the keys reach the sheet";
+        TearDown();
+    }
 }
 
 TEST_F(ExportTest, InJapaneseTheSaveDialogItsFiltersAndItsOverwriteQuestionAreJapanese)

@@ -319,19 +319,49 @@ TEST_F(MoreInfoSheetTest, CloseForARunningMatchingIllustratorSetsModeZeroAndQueu
     EXPECT_TRUE(services.catalogue.launcher.calls.isEmpty());
 }
 
-TEST_F(MoreInfoSheetTest, EscapeDoesNothingAndReturnPressesClose)
+TEST_F(MoreInfoSheetTest, EscapeDoesNothingAndReturnPressesTheFocusedButtonElseClose)
 {
-    FileClassPtr r = illustratorRecord(QStringLiteral("22.0.1"));
-    MoreInfoSheet* sheet = showSheetFor(r);
-    ASSERT_NE(sheet, nullptr);
-    QTest::keyClick(sheet, Qt::Key_Escape);
-    EXPECT_TRUE(sheet->isVisible());
-    EXPECT_EQ(r->InfoWindowMode, 0);
-    // Return with the focus on the Detect button still presses Close.
-    button(sheet, "DetectButton")->setFocus();
-    QTest::keyClick(button(sheet, "DetectButton"), Qt::Key_Return);
-    EXPECT_EQ(currentSheet(), nullptr);
-    EXPECT_EQ(r->InfoWindowMode, 1) << "closed through the Close button's decision";
+    struct Case {
+        const char* focus;
+        const char* pressed;
+    };
+    const Case cases[] = {
+        {"Listbox1", "PushButton1"},     {"Slider1", "PushButton1"},     {"CheckBoxVornMode", "PushButton1"},
+        {"PushButton1", "PushButton1"}, {"DetectButton", "DetectButton"}, {"IgnoreButton", "IgnoreButton"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focus);
+        FileClassPtr r = illustratorRecord(QStringLiteral("22.0.1"));
+        MoreInfoSheet* sheet = showSheetFor(r);
+        ASSERT_NE(sheet, nullptr);
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        button(sheet, "IgnoreButton")->setEnabled(true); // as after a detection cut off by the limit
+
+        // Keys as the keyboard sends them: to the window, which hands them to its focus widget.
+        QTest::keyClick(sheet->windowHandle(), Qt::Key_Escape);
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_EQ(r->InfoWindowMode, 0);
+
+        QWidget* focus = sheet->findChild<QWidget*>(QLatin1String(c.focus));
+        ASSERT_NE(focus, nullptr);
+        focus->setFocus(Qt::TabFocusReason);
+        for (const char* name : {"PushButton1", "DetectButton", "IgnoreButton"})
+            EXPECT_EQ(button(sheet, name)->isDefault(), qstrcmp(name, c.pressed) == 0) << name << " looks default";
+
+        QTest::keyClick(sheet->windowHandle(), Qt::Key_Return);
+        if (qstrcmp(c.pressed, "PushButton1") == 0) {
+            EXPECT_EQ(currentSheet(), nullptr);
+            EXPECT_EQ(r->InfoWindowMode, 1) << "closed through the Close button's decision";
+            continue;
+        }
+        EXPECT_EQ(currentSheet(), sheet);
+        EXPECT_TRUE(sheet->isDetecting());
+        const bool withoutLimit = qstrcmp(c.pressed, "IgnoreButton") == 0;
+        EXPECT_TRUE((withoutLimit ? sheet->Timer2() : sheet->Timer1())->isActive());
+        ASSERT_TRUE(waitUntil([sheet] { return !sheet->isDetecting(); }));
+        TearDown();
+    }
 }
 
 TEST_F(MoreInfoSheetTest, TabWalksTheControlsInTheirKeyboardOrderAndLeavesTheList)
@@ -396,6 +426,37 @@ TEST_F(MoreInfoSheetTest, ACloseFromTheWindowManagerActsAsTheCloseButton)
     EXPECT_EQ(currentSheet(), nullptr);
     EXPECT_EQ(window->theFileClass, r);
     EXPECT_EQ(r->InfoWindowMode, 1) << "decided afresh, as the Close button decides";
+}
+
+TEST_F(MoreInfoSheetTest, IsNoTaskBarEntryOfItsOwn)
+{
+    MoreInfoSheet* sheet = showSheetFor(illustratorRecord(QStringLiteral("24.0.0")));
+    ASSERT_NE(sheet, nullptr);
+    int told = 0;
+    for (const fakes::FakeWindowSystem::KeptOff& call : services.fakes.windows.keptOff) {
+        if (call.window == sheet) {
+            EXPECT_FALSE(call.windowWasShown) << "said before the window manager maps the sheet";
+            ++told;
+        }
+    }
+    EXPECT_EQ(told, 1);
+}
+
+// A task switcher, a click or a pager may activate the window under the sheet: the sheet takes the
+// activation, with the keyboard where it was in the sheet.
+TEST_F(MoreInfoSheetTest, ActivatingTheWindowUnderTheSheetHandsTheKeyboardToTheSheet)
+{
+    MoreInfoSheet* sheet = showSheetFor(illustratorRecord(QStringLiteral("24.0.0")));
+    ASSERT_NE(sheet, nullptr);
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    sheet->Slider1()->setFocus(Qt::TabFocusReason);
+
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == sheet; }, 2000));
+    EXPECT_EQ(QApplication::focusWidget(), sheet->Slider1());
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Down);
+    EXPECT_EQ(sheet->Slider1()->value(), 290) << "the keys reach the sheet";
 }
 
 // Each bubble shown while it watches, with whether the sheet was on screen at that moment; and, as

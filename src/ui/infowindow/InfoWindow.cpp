@@ -23,7 +23,9 @@
 #include "ui/infowindow/DisclosureTriangle.h"
 #include "ui/infowindow/NotificationBubble.h"
 #include "ui/widgets/ElidingLabel.h"
+#include "ui/widgets/ModalHandOver.h"
 #include "ui/widgets/ProgressWheel.h"
+#include "ui/widgets/ReturnKeyButtons.h"
 #include "ui/widgets/WidgetHelpers.h"
 #include "ui/widgets/myListBox.h"
 
@@ -96,6 +98,9 @@ InfoWindow::InfoWindow(QWidget* parent, const InfoWindowTiming& timing)
     setMinimumSize(kLayoutWidth, kLayoutHeight);
     setMaximumSize(32000, 32000);
     buildControls();
+
+    // Activated by the window manager while its sheet or an alert is up: the keyboard goes there.
+    new ModalHandOver(this);
 
     quitTimer_ = new QTimer(this);
     quitTimer_->setSingleShot(true);
@@ -232,13 +237,10 @@ void InfoWindow::buildControls()
     LabelSaved->setFont(pixelFont(17));
     locks_.add(LabelSaved, L::Left | L::Top | L::Right);
 
-    for (QPushButton* button : {OpenButton, CancelButton, MoreButton, QuitButton}) {
-        // The window decides its default button itself (the list's selection does).
-        button->setAutoDefault(false);
-        button->setDefault(false);
-        if (button != MoreButton)
-            button->setFont(systemFont);
-    }
+    for (QPushButton* button : {OpenButton, CancelButton, QuitButton})
+        button->setFont(systemFont);
+    // Return presses the focused button; the list's selection decides the default for the rest.
+    returnKey_ = new ReturnKeyButtons(this, {OpenButton, CancelButton, MoreButton, QuitButton});
     for (QLabel* label : {LabelFileName, LabelCreated, Label1, Label2, LabelSaved}) {
         label->setTextFormat(Qt::PlainText);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -589,8 +591,9 @@ void InfoWindow::Listbox1_Change()
             button->setEnabled(state.enabled);
             button->setText(state.caption);
         }
-        OpenButton->setDefault(buttons.open.isDefault);
-        QuitButton->setDefault(buttons.quit.isDefault);
+        returnKey_->setRulesDefault(buttons.quit.isDefault ? QuitButton
+                                    : buttons.open.isDefault ? OpenButton
+                                                             : nullptr);
     };
     // The plain state first, then the selected row's.
     show(VersionChoice::buttonsFor(std::nullopt, ja, forPlefs::pActivateTheQuitButton));
@@ -839,8 +842,7 @@ void InfoWindow::setWaiting(bool waiting)
     if (waiting) {
         OpenButton->setEnabled(false);
         QuitButton->setEnabled(false);
-        OpenButton->setDefault(false);
-        QuitButton->setDefault(false);
+        returnKey_->setRulesDefault(nullptr);
     } else {
         Listbox1_Change();
     }

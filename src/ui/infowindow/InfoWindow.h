@@ -22,6 +22,7 @@ class QToolButton;
 class myListBox;
 class NotificationBubble;
 class ProgressWheel;
+class ReturnKeyButtons;
 
 // How fast the window's own timed steps run. The defaults are the application's; a caller that has
 // no user to show them to (a test) may make them shorter.
@@ -159,6 +160,7 @@ private:
     QLabel* LabelSaved = nullptr;
 
     EdgeLocks locks_;
+    ReturnKeyButtons* returnKey_ = nullptr;
     QPointer<NotificationBubble> m;
     QPointer<QPropertyAnimation> optionAnimation_;
 

@@ -92,6 +92,7 @@ QString MoreInfoSheet::ShowSavePanel(const QString& name, const FileRef& folder)
     request.typeFilters = {LocalizedMI::kSaveFilter_Text() + QStringLiteral(" (*.txt *.TXT)"),
                            LocalizedMI::kSaveFilter_AllFiles() + QStringLiteral(" (*)")};
     request.defaultSuffix = QStringLiteral("txt");
+    request.parent = this;
     return panel->chooseSavePath(request);
 }
 

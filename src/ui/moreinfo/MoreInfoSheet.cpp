@@ -7,12 +7,15 @@
 #include "foundation/MyGlobal.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/forPlefs.h"
+#include "platform/Services.h"
 #include "platform/WindowSystem.h"
 #include "ui/infowindow/InfoWindow.h"
 #include "ui/moreinfo/MoreInfoUi.h"
 #include "ui/moreinfo/SettingButton.h"
 #include "ui/moreinfo/SmallCheckBox.h"
+#include "ui/widgets/ModalHandOver.h"
 #include "ui/widgets/ProgressWheel.h"
+#include "ui/widgets/ReturnKeyButtons.h"
 #include "ui/widgets/myListBox.h"
 #include "vornai_version.h"
 
@@ -39,8 +42,6 @@ QPushButton* compactButton(const QString& text, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
     button->setFont(MoreInfoUi::smallSystemFont());
-    button->setAutoDefault(false);
-    button->setDefault(false);
     button->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 4px; }"));
     return button;
 }
@@ -66,6 +67,8 @@ MoreInfoSheet::MoreInfoSheet(QWidget* parent) : QDialog(parent), locks_(this)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("MoreInfoSheet"));
+    // Activated by the window manager while its save panel or an alert is up: the keyboard goes there.
+    new ModalHandOver(this);
     Layout();
     CreateControls();
     Event_Open();
@@ -147,8 +150,6 @@ void MoreInfoSheet::CreateControls()
     pushButton1_->setObjectName(QStringLiteral("PushButton1"));
     pushButton1_->setFont(systemFont());
     pushButton1_->setGeometry(450, 394, 80, 20);
-    pushButton1_->setAutoDefault(false);
-    pushButton1_->setDefault(true);
     locks_.add(pushButton1_, L::Right | L::Bottom);
 
     timer1_ = new QTimer(this);
@@ -268,6 +269,10 @@ void MoreInfoSheet::CreateControls()
     setTabOrder(checkBoxSizeLimit_, checkBoxVornMode_);
     setTabOrder(checkBoxVornMode_, detectButton_);
 
+    // Return presses the focused button, and Close where the focus is on no button.
+    auto* returnKey = new ReturnKeyButtons(this, {pushButton1_, ignoreButton_, detectButton_});
+    returnKey->setRulesDefault(pushButton1_);
+
     Listbox1_Open();
 
     connect(pushButton1_, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
@@ -335,6 +340,11 @@ void MoreInfoSheet::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     placeAsSheet();
+    // Part of its window: no task-bar or pager entry of its own. Told before the window is mapped.
+    if (!event->spontaneous()) {
+        if (platform::WindowSystem* windows = platform::services().windows)
+            windows->keepOffTaskBar(this);
+    }
 }
 
 void MoreInfoSheet::placeAsSheet()
