@@ -2,6 +2,8 @@
 // the file, why a save fails, and what it writes.
 
 #include "platform/linux/LinuxSettingsStore.h"
+
+#include "BeforeOpenReturns.h"
 #include "support/FileTrace.h"
 #include "support/PermissionsObeyed.h"
 
@@ -208,7 +210,8 @@ TEST(LinuxSettingsStore, AStaleLockIsTakenAwayAndOneInUseWaitedForABoundedTime)
         bool unreadable; // mode 000, with root's override dropped
         bool held;       // flock()ed by someone else, as QLockFile holds it
         bool written;
-        int minMs, maxMs; // how long the save takes
+        int minMs, maxMs;      // how long the save takes
+        bool replaced = false; // by a lock in use, while the save takes the stale one
     };
     const int grace = platform::LinuxSettingsStore::kLockGraceMs;
     const Row rows[] = {
@@ -218,6 +221,10 @@ TEST(LinuxSettingsStore, AStaleLockIsTakenAwayAndOneInUseWaitedForABoundedTime)
         // Root reads anything: these need its override dropped (the rest of the test is skipped otherwise).
         {"unreadable, an hour old", 3600 * 1000, true, false, true, 0, 1000},
         {"unreadable and held", 3600 * 1000, true, true, false, 300, 2000},
+        // The system's file-access notices hold the save in the stale lock's open(): they need root (the
+        // rest of the test is skipped otherwise). Once the stale lock is held it is no longer the one at
+        // the path: it is not removed by that name, which is now a lock in use.
+        {"an hour old, replaced by one in use while it is taken", 3600 * 1000, false, false, false, 300, 2000, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -235,7 +242,21 @@ TEST(LinuxSettingsStore, AStaleLockIsTakenAwayAndOneInUseWaitedForABoundedTime)
             ASSERT_TRUE(QFile::setPermissions(lock, {}));
         }
         makeOlder(lock, row.ageMs);
-        const FileTrace lockBefore = FileTrace::of(lock);
+        FileTrace lockBefore = FileTrace::of(lock);
+        int replacementHolder = -1;
+        const auto replace = [&] {
+            const QString replacement = lock + QStringLiteral(".new");
+            writeFile(replacement, "in use");
+            replacementHolder = ::open(QFile::encodeName(replacement).constData(), O_RDONLY | O_CLOEXEC);
+            ::flock(replacementHolder, LOCK_EX | LOCK_NB);
+            ::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(lock).constData());
+            lockBefore = FileTrace::of(lock);
+        };
+        std::optional<BeforeOpenReturns> replacing;
+        if (row.replaced && !replacing.emplace(QFile::encodeName(lock), replace).active()) {
+            ::close(holder);
+            GTEST_SKIP() << "the system's file-access notices cannot be had here";
+        }
         {
             std::optional<PermissionsObeyed> obeyed;
             if (row.unreadable && !obeyed.emplace().active()) {
@@ -243,7 +264,7 @@ TEST(LinuxSettingsStore, AStaleLockIsTakenAwayAndOneInUseWaitedForABoundedTime)
                 GTEST_SKIP() << "root's permission override cannot be dropped here";
             }
             // A lock in use is waited for briefly here, so that the test is quick.
-            platform::LinuxSettingsStore store(path, row.held ? 300 : platform::LinuxSettingsStore::kLockWaitMs);
+            platform::LinuxSettingsStore store(path, row.written ? platform::LinuxSettingsStore::kLockWaitMs : 300);
             ASSERT_FALSE(store.refusal().failed());
             store.setInteger(QStringLiteral("LimitValueMB"), 500);
             QElapsedTimer timer;
@@ -260,6 +281,11 @@ TEST(LinuxSettingsStore, AStaleLockIsTakenAwayAndOneInUseWaitedForABoundedTime)
             }
         }
         ::close(holder);
+        if (row.replaced) {
+            EXPECT_TRUE(replacing->ran());
+            replacing.reset();
+            ::close(replacementHolder);
+        }
         EXPECT_EQ(platform::LinuxSettingsStore(path).integerForKey(QStringLiteral("LimitValueMB")),
                   row.written ? 500 : 300);
         if (row.written) {
