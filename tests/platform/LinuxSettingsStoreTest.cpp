@@ -498,4 +498,64 @@ TEST(LinuxSettingsStore, ASaveSaysTheCauseOfTheStepThatFailed)
               QStringList{QStringLiteral("prefs.conf")});
 }
 
+// A save puts a new file in the old one's place: the new one is whose the old one was and has its
+// mode, also where root saves a user's file (a user could no longer save a file of root's). Where the
+// process may not give a file away, the save still goes through, as the process's own file.
+TEST(LinuxSettingsStore, ASaveKeepsTheOwnerAndModeOfTheFile)
+{
+    struct Row {
+        const char* what;
+        mode_t mode;
+        bool throughLink;
+        bool otherOwner;  // another user's and group's (needs root)
+        bool mayGiveAway; // with root's capability to give a file away
+    };
+    const Row rows[] = {
+        {"private", 0600, false, false, true},
+        {"shared with the group, wider than a new file may be", 0664, false, false, true},
+        {"through a link", 0640, true, false, true},
+        // Only root may give a file to another user (the rest of the test is skipped otherwise).
+        {"another user's, saved by root", 0640, false, true, true},
+        {"another user's, through a link", 0604, true, true, true},
+        {"another user's, where it may not be given back", 0640, false, true, false},
+    };
+    constexpr uid_t kOtherUser = 4242;
+    constexpr gid_t kOtherGroup = 4343;
+    const mode_t savedMask = ::umask(022);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        const QString real = dir.filePath(QStringLiteral("real.conf"));
+        const QString path = row.throughLink ? dir.filePath(QStringLiteral("prefs.conf")) : real;
+        const QByteArray realNative = QFile::encodeName(real);
+        writeFile(real, "[General]\nLimitValueMB=300\n");
+        ASSERT_EQ(::chmod(realNative.constData(), row.mode), 0);
+        if (row.throughLink) {
+            ASSERT_EQ(::symlink("real.conf", QFile::encodeName(path).constData()), 0);
+        }
+        if (row.otherOwner && ::chown(realNative.constData(), kOtherUser, kOtherGroup) != 0) {
+            ::umask(savedMask);
+            GTEST_SKIP() << "this process may not give a file to another user";
+        }
+        platform::LinuxSettingsStore store(path);
+        store.setInteger(QStringLiteral("LimitValueMB"), 500);
+        {
+            std::optional<CapabilitiesDropped> cannotGiveAway;
+            if (!row.mayGiveAway) {
+                ASSERT_TRUE(cannotGiveAway.emplace(1u << CAP_CHOWN).active());
+            }
+            EXPECT_TRUE(store.synchronize()) << qPrintable(store.lastSave().detail);
+        }
+        EXPECT_EQ(platform::LinuxSettingsStore(path).integerForKey(QStringLiteral("LimitValueMB")), 500);
+        EXPECT_EQ(QFileInfo(path).isSymLink(), row.throughLink);
+        struct stat after = {};
+        ASSERT_EQ(::stat(realNative.constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, row.mode);
+        const bool given = row.otherOwner && row.mayGiveAway;
+        EXPECT_EQ(after.st_uid, given ? kOtherUser : ::geteuid());
+        EXPECT_EQ(after.st_gid, given ? kOtherGroup : ::getegid());
+    }
+    ::umask(savedMask);
+}
+
 } // namespace

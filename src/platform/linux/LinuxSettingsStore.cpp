@@ -106,6 +106,27 @@ QString writtenFile(const QString& path)
     return file;
 }
 
+QByteArray folderOf(const QByteArray& file)
+{
+    const qsizetype slash = file.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : file.left(slash);
+}
+
+// Makes a rename in the folder last: without it, a power loss after a save could bring back the
+// file before it. 0, or the error of the sync (a folder that cannot be opened to sync is left).
+int syncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    int error = 0;
+    // Some file systems cannot sync a folder, and say so with EINVAL: nothing more to do there.
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        error = errno;
+    ::close(fd);
+    return error;
+}
+
 } // namespace
 
 LinuxSettingsStore::LinuxSettingsStore() : LinuxSettingsStore(defaultFilePath())
@@ -352,8 +373,14 @@ bool LinuxSettingsStore::writeFile()
     }
     if (fd < 0)
         return fail(EEXIST);
-    if (exists)
+    if (exists) {
+        // It stays whose it was, where this process may give it away (a save by root, with the
+        // user's folder, must not leave the user a file they can no longer save), with its mode.
+        // The owner first: a change of owner clears the set-id bits.
+        if (::fchown(fd, existing.st_uid, existing.st_gid) != 0)
+            (void)!::fchown(fd, uid_t(-1), existing.st_gid);
         ::fchmod(fd, existing.st_mode & 07777);
+    }
     int error = writeAll(fd, contents.constData(), contents.size());
     // QSettings keeps a file it parsed for as long as its size and time (to the millisecond) stay
     // the same: one written in the same tick as the one it replaces, with as many bytes, would still
@@ -380,6 +407,8 @@ bool LinuxSettingsStore::writeFile()
         ::unlink(temporary.constData());
         return fail(error);
     }
+    if (const int synced = syncFolder(folderOf(file)))
+        return fail(synced);
     return true;
 }
 
