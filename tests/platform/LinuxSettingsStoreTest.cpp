@@ -30,6 +30,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -556,6 +557,84 @@ TEST(LinuxSettingsStore, ASaveKeepsTheOwnerAndModeOfTheFile)
         EXPECT_EQ(after.st_gid, given ? kOtherGroup : ::getegid());
     }
     ::umask(savedMask);
+}
+
+QStringList namesIn(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+// A save that is killed on the way (here by the file-size limit, whose signal ends a program that
+// does not catch it) leaves its temporary file beside the preferences, and its lock. The next save
+// removes them, and nothing else: no name that is only close, nothing of another file, nothing that
+// is no regular file, and no temporary that a save still holds.
+TEST(LinuxSettingsStore, ASaveRemovesWhatAKilledSaveLeftAndNothingElse)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.conf"));
+    const QString lock = path + QStringLiteral(".lock");
+    writeFile(path, "[General]\nLimitValueMB=300\n");
+    {
+        platform::LinuxSettingsStore killed(path);
+        killed.setString(QStringLiteral("long"), QString(4096, u'x'));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::signal(SIGXFSZ, SIG_DFL);
+            struct rlimit limit = {};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 100;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            killed.synchronize();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    }
+    const QStringList leftByTheKilledSave = namesIn(dir.path());
+    ASSERT_EQ(leftByTheKilledSave.size(), 3) << qPrintable(leftByTheKilledSave.join(u' '));
+    ASSERT_TRUE(leftByTheKilledSave.contains(QStringLiteral("prefs.conf.lock")));
+    makeOlder(lock, 3600 * 1000); // stale at once
+
+    const QStringList kept = {
+        QStringLiteral("prefs.conf.bak"),
+        QStringLiteral("prefs.conf.saving-0123456789abcdeg"),
+        QStringLiteral("prefs.conf.saving-0123456789ABCDEF"),
+        QStringLiteral("prefs.conf.saving-0123456789abcde"),
+        QStringLiteral("prefs.conf.saving-0123456789abcdef0"),
+        QStringLiteral("other.conf.saving-0123456789abcdef"),
+        QStringLiteral("xprefs.conf.saving-0123456789abcdef"),
+    };
+    for (const QString& name : kept)
+        writeFile(dir.filePath(name), "mine");
+    const QString folder = dir.filePath(QStringLiteral("prefs.conf.saving-00000000000000aa"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    writeFile(folder + QStringLiteral("/inside"), "mine");
+    const QString link = dir.filePath(QStringLiteral("prefs.conf.saving-00000000000000bb"));
+    ASSERT_EQ(::symlink("prefs.conf.bak", QFile::encodeName(link).constData()), 0);
+    const QString held = dir.filePath(QStringLiteral("prefs.conf.saving-00000000000000cc"));
+    writeFile(held, "being written");
+    const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    {
+        platform::LinuxSettingsStore store(path);
+        store.setInteger(QStringLiteral("LimitValueMB"), 500);
+        HangGuard guard("the save after a killed one", 10);
+        EXPECT_TRUE(store.synchronize()) << qPrintable(store.lastSave().detail);
+    }
+    ::close(holder);
+    QStringList expected = kept;
+    expected << QStringLiteral("prefs.conf") << QFileInfo(folder).fileName() << QFileInfo(link).fileName()
+             << QFileInfo(held).fileName();
+    expected.sort();
+    EXPECT_EQ(namesIn(dir.path()).join(u' '), expected.join(u' '));
+    EXPECT_EQ(platform::LinuxSettingsStore(path).integerForKey(QStringLiteral("LimitValueMB")), 500);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/inside")));
 }
 
 } // namespace
