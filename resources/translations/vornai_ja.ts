@@ -489,7 +489,7 @@
     </message>
     <message>
         <source>Localized.kMassage_PrefsSystemReason</source>
-        <translation>システムからの報告：%1</translation>
+        <translation>システムからの報告：%1。</translation>
     </message>
     <message>
         <source>Localized.kMassage_PrefsUnknownReason</source>

@@ -192,7 +192,7 @@ const struct {
     {"Localized.kMassage_PrefsNotAFolder", Localized::kMassage_PrefsNotAFolder, "A part of its path is not a folder."},
     {"Localized.kMassage_PrefsLockInUse", Localized::kMassage_PrefsLockInUse,
      "Its lock file \u201c%1\u201d is kept by another program."},
-    {"Localized.kMassage_PrefsSystemReason", Localized::kMassage_PrefsSystemReason, "The system reports: %1"},
+    {"Localized.kMassage_PrefsSystemReason", Localized::kMassage_PrefsSystemReason, "The system reports: %1."},
     {"Localized.kMassage_PrefsUnknownReason", Localized::kMassage_PrefsUnknownReason, "The reason is not known."},
 };
 
@@ -254,7 +254,7 @@ const struct {
     {Localized::kMassage_PrefsDiskFull, "保存先のディスクに空きがありません。"},
     {Localized::kMassage_PrefsNotAFolder, "パスの途中にフォルダでない項目があります。"},
     {Localized::kMassage_PrefsLockInUse, "ロックファイル「%1」がほかのプログラムに使用されています。"},
-    {Localized::kMassage_PrefsSystemReason, "システムからの報告：%1"},
+    {Localized::kMassage_PrefsSystemReason, "システムからの報告：%1。"},
     {Localized::kMassage_PrefsUnknownReason, "原因はわかりません。"},
     {Localized::kLabel_AboutVersion, "バージョン %1 (%2)"},
     {Localized::kIdleHint, "Illustrator や EPS の書類をここにドロップするか、Vorn Ai "

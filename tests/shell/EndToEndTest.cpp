@@ -21,6 +21,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -935,6 +936,61 @@ TEST(EndToEnd, PreferencesThatCannotBeSavedAreToldAtQuit)
         QFile plain(config);
         ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
         EXPECT_EQ(plain.readAll(), QByteArray("not a folder"));
+    }
+}
+
+// Under a file-size limit (ulimit -f) the save at quit cannot be written, and under a limit of 0 not
+// even its lock: the run still opens its document and ends as usual, says on standard error why the
+// preferences were not saved, and leaves their folder as it was (the stored file whole, nothing beside
+// it).
+TEST(ProductBinary, AFileSizeLimitFailsTheSaveButNotTheRun)
+{
+    for (const rlim_t limit : {rlim_t(100), rlim_t(0)}) {
+        SCOPED_TRACE(limit);
+        Machine machine;
+        const QByteArray bundle = machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+        {
+            // The version records its start past the limit, which is not ours to hold it to.
+            QFile script(QFile::decodeName(bundle + "/Contents/MacOS/Adobe Illustrator"));
+            ASSERT_TRUE(script.open(QIODevice::ReadWrite));
+            const QByteArray text = script.readAll().replace("#!/bin/sh\n", "#!/bin/sh\nulimit -f unlimited\n");
+            script.resize(0);
+            script.write(text);
+        }
+        const QString document = machine.document(QStringLiteral("a.ai"), QStringLiteral("24.0.0"));
+        const QByteArray stored = "[General]\nPrefs%20Ver=9\n";
+        {
+            QFile file(machine.settingsFile());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(stored);
+        }
+        QProcess vornai;
+        vornai.setProcessEnvironment(machine.environment()); // offscreen
+        vornai.setChildProcessModifier([limit] {
+            struct rlimit lowered = {};
+            ::getrlimit(RLIMIT_FSIZE, &lowered);
+            lowered.rlim_cur = limit;
+            ::setrlimit(RLIMIT_FSIZE, &lowered);
+        });
+        vornai.start(QStringLiteral(VORNAI_BINARY), {document});
+        const bool ended = vornai.waitForFinished(kTimeoutMs);
+        const QString said = QString::fromLocal8Bit(vornai.readAllStandardError());
+        ASSERT_TRUE(ended) << qPrintable(said);
+        EXPECT_EQ(vornai.exitStatus(), QProcess::NormalExit) << qPrintable(said);
+        EXPECT_EQ(vornai.exitCode(), 0);
+        ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+        const QString notSaved =
+            QStringLiteral("vornai: The preferences could not be saved to \u201c%1\u201d. The system "
+                           "reports: File too large. Preferences changed in this run are lost.\n")
+                .arg(machine.settingsFile());
+        EXPECT_TRUE(said.contains(notSaved)) << qPrintable(said);
+        EXPECT_EQ(QDir(machine.dir("config"))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                      .join(u' '),
+                  QStringLiteral("app.vornai.VornAi.conf"));
+        QFile file(machine.settingsFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), stored);
     }
 }
 

@@ -116,7 +116,7 @@ TEST(ShellTexts, AlertsAndLabelsInBothLanguages)
          {Cause::Other, file, QStringLiteral("I/O %1 error")},
          "ja",
          "環境設定を「/c %1/x.conf」に保存できませんでした。",
-         "システムからの報告：I/O %1 error\r今回変更した環境設定は失われます。"},
+         "システムからの報告：I/O %1 error。\r今回変更した環境設定は失われます。"},
         {"no reason given",
          {Cause::Other, file, {}},
          "en",
@@ -128,6 +128,11 @@ TEST(ShellTexts, AlertsAndLabelsInBothLanguages)
         EXPECT_EQ(alert.message, QString::fromUtf8(row.message)) << row.what;
         EXPECT_EQ(alert.explanation, QString::fromUtf8(row.explanation)) << row.what;
     }
+    // On standard error the alert is one line: each of its sentences still ends with a full stop.
+    EXPECT_EQ(ShellTexts::onOneLine(ShellTexts::preferencesNotSaved(
+                  file, {Cause::Other, file, QStringLiteral("No such file or directory")}, en)),
+              QStringLiteral("The preferences could not be saved to \u201c/c %1/x.conf\u201d. The system reports: No "
+                             "such file or directory. Preferences changed in this run are lost."));
     EXPECT_EQ(ShellTexts::aboutVersionLine("1.0 %2", 7, en), QStringLiteral("Version 1.0 %2 (7)"));
     EXPECT_EQ(ShellTexts::aboutVersionLine("1.2.0", 42, ja), QString::fromUtf8("バージョン 1.2.0 (42)"));
 }

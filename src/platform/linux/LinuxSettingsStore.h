@@ -18,9 +18,11 @@ namespace platform {
 //
 // The file is read once, when the store is made, and written only by synchronize(). A save makes
 // the folder, takes the lock (settling a stale one first, and waiting at most lockWaitMs for one in
-// use), reads the file again to keep what others stored meanwhile, and writes the whole file anew
-// beside it and renames it into place. Each step is done here, so that a save that fails says the
-// cause the system gave for the step that failed.
+// use), reads the file again to keep what others stored meanwhile, removes what saves that were
+// killed left beside it, and writes the whole file anew beside it, with the old one's owner, group
+// and mode, renames it into place and syncs the folder.
+// Each step is done here, so that a save that fails says the cause the system gave for the step
+// that failed.
 class LinuxSettingsStore : public SettingsStore {
 public:
     // Real preference files are a few hundred bytes.

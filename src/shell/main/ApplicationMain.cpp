@@ -9,6 +9,7 @@
 #include "platform/Services.h"
 #include "platform/linux/FileDialogSavePanel.h"
 #include "platform/linux/FileIconLoader.h"
+#include "platform/linux/FileSizeLimit.h"
 #include "platform/linux/LinuxCatalogue.h"
 #include "platform/linux/LinuxQuitSignals.h"
 #include "platform/linux/LinuxServices.h"
@@ -71,6 +72,9 @@ QList<FileRef> fileRefs(const QList<QByteArray>& paths)
 
 int applicationMain(int argc, char** argv, const ApplicationAttachment& attach)
 {
+    // A write past the file-size limit fails and is told; it does not end the run.
+    platform::failWritesPastTheFileSizeLimit();
+
     // Our command line is read before the toolkit exists, and the toolkit gets the program name
     // only: it takes its own options (-platform, -style=..., -qwindowtitle ...) from anywhere in
     // argv and ignores "--", so a document named like one of them would be lost or abort the start.
