@@ -548,11 +548,18 @@ void App::launchQueuedVersions()
             continue;
         platform::LaunchResult result;
         try {
-            result = IllustratorApp::OpenWith(entry->appPackege, entry->OpenFilePaths);
+            // A version given more documents than one start takes is started several times: a quit
+            // asked for meanwhile stops the starts still to come.
+            result = IllustratorApp::OpenWith(entry->appPackege, entry->OpenFilePaths, [this] {
+                takePendingQuit();
+                return !Globals::quitRequested();
+            });
         } catch (const std::exception& error) {
             result = {};
             result.error = describe(error);
         }
+        if (result.failure == platform::LaunchResult::Failure::Stopped)
+            return;
         if (!result.ok) {
             const QString folder = entry->appPackege.parent().name();
             // Documents of the starts made before the failing one are open.

@@ -673,6 +673,37 @@ TEST(AppRun, ATerminationSignalDuringALongRunStopsItBetweenDocuments)
     EXPECT_EQ(world.fakes.app.quitRequests.size(), 1);
 }
 
+// A version given more documents than one start takes is started several times; a termination
+// signal during those starts stops the ones still to come, and the run ends without an alert.
+TEST(AppRun, ATerminationSignalDuringASplitLaunchStopsTheStartsStillToCome)
+{
+    TestWorld world;
+    world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    world.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
+    QList<FileRef> documents;
+    for (int i = 0; i < 10; ++i)
+        documents.append(FileRef(world.writeDocument(QStringLiteral("d%1.ai").arg(i), QStringLiteral("24.0.0"))));
+    documents.append(FileRef(world.writeDocument(QStringLiteral("e.ai"), QStringLiteral("25.2.0"))));
+    platform::LinuxQuitSignals quitSignals;
+    ASSERT_TRUE(quitSignals.watch([] { Globals::AppQuit(); }));
+    App app;
+    app.setPendingQuitTaker([&quitSignals] { quitSignals.deliverPending(); });
+    startUp(app);
+    world.catalogue.launcher.perStart = 2;
+    world.catalogue.launcher.onStart = [&world] {
+        if (world.catalogue.launcher.calls.last().starts == 1)
+            ::raise(SIGTERM); // while the first start is made
+    };
+    app.openDocuments(documents);
+    ASSERT_TRUE(runEnded(world));
+    ASSERT_EQ(world.catalogue.launcher.calls.size(), 1); // 25.2.0 is not started either
+    EXPECT_EQ(world.catalogue.launcher.calls[0].documents.size(), 10);
+    EXPECT_EQ(world.catalogue.launcher.calls[0].starts, 1);
+    EXPECT_TRUE(world.fakes.alerts.alerts.isEmpty());
+    QTest::qWait(50);
+    EXPECT_EQ(world.fakes.app.quitRequests.size(), 1);
+}
+
 TEST(AppRun, FileOpenEventsOfOneBurstMakeOneRun)
 {
     TestWorld world;

@@ -96,8 +96,6 @@ int applicationMain(int argc, char** argv, const ApplicationAttachment& attach)
     platform::FileIconLoader iconLoader;
     platform::FileDialogSavePanel savePanel;
     platform::Services set;
-    // A harness that drives the windows answers the alerts even where no window can be seen.
-    linuxServices.alerts.answeredFromOutside = bool(attach);
     linuxServices.install(set);
     set.icons = &iconLoader;
     set.savePanel = &savePanel;
