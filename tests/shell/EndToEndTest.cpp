@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
@@ -976,6 +977,120 @@ TEST(ProductBinary, OffscreenARunEndsThoughItsPreferencesCannotBeSaved)
         EXPECT_EQ(vornai.exitCode(), 0);
         ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
         EXPECT_TRUE(said.contains(QString::fromUtf8(row.said).arg(machine.settingsFile()))) << qPrintable(said);
+    }
+}
+
+// A folder more than 4 KB deep inside base, made one step at a time (no path to it is short enough
+// for the system to take whole), and removed the same way.
+class DeepFolder {
+public:
+    explicit DeepFolder(const QString& base)
+    {
+        int fd = ::open(QFile::encodeName(base).constData(), O_DIRECTORY | O_CLOEXEC);
+        qsizetype depth = base.size();
+        while (fd >= 0) {
+            levels_.append(fd);
+            if (depth > 4096)
+                break;
+            ::mkdirat(fd, kName, 0700);
+            fd = ::openat(fd, kName, O_DIRECTORY | O_CLOEXEC);
+            depth += qsizetype(sizeof kName);
+        }
+    }
+    ~DeepFolder()
+    {
+        for (const QByteArray& name : std::as_const(files_))
+            ::unlinkat(levels_.last(), name.constData(), 0);
+        for (qsizetype i = levels_.size() - 1; i >= 0; --i) {
+            ::close(levels_.at(i));
+            if (i > 0)
+                ::unlinkat(levels_.at(i - 1), kName, AT_REMOVEDIR);
+        }
+    }
+    DeepFolder(const DeepFolder&) = delete;
+    DeepFolder& operator=(const DeepFolder&) = delete;
+
+    // The deepest folder, open; -1 when it could not be made.
+    int fd() const { return levels_.size() > 1 ? levels_.last() : -1; }
+    bool write(const QByteArray& name, const QByteArray& bytes)
+    {
+        const int file = ::openat(fd(), name.constData(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+        if (file < 0)
+            return false;
+        files_.append(name);
+        const bool written = ::write(file, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+        ::close(file);
+        return written;
+    }
+
+private:
+    static constexpr char kName[] = "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+                                    "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff";
+    QList<int> levels_;
+    QList<QByteArray> files_;
+};
+
+// Where no window can be answered (offscreen, nobody driving it), what an alert would only tell is
+// said on standard error and the run ends: a version that cannot be started, a document whose path is
+// too long. A defect warning, which is to be seen before anything goes on, still waits, but says on
+// standard error what it waits for.
+TEST(ProductBinary, OffscreenWhatAnAlertWouldTellIsSaidOnStandardError)
+{
+    const struct {
+        const char* what;
+        const char* version;  // the one installed
+        bool runnable;        // its program may be executed
+        bool deepDocument;    // a document named relative to a folder more than 4 KB deep comes first
+        bool ends;            // by itself, else it waits until it is ended
+        const char* said;
+    } rows[] = {
+        {"a version that cannot be started", "24.0.0", false, false, true,
+         "vornai: Could not start Adobe Illustrator 2020 (24.0.0). The application's program may not be executed. 1 "
+         "document was not opened."},
+        {"a document whose path is too long", "24.0.0", true, true, true,
+         "vornai: The document \u201cdeep.ai\u201d could not be handled. File name too long"},
+        {"an installed defect version", "22.0.0", true, false, false,
+         "vornai: Danger! Illustrator CC 2018 v22.0.0 is installed There is a serious bug in v22.0.0. Please update it "
+         "now."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Machine machine;
+        const QByteArray bundle = machine.addIllustrator(QStringLiteral("2020"), QLatin1String(row.version));
+        if (!row.runnable) {
+            ASSERT_EQ(::chmod((bundle + "/Contents/MacOS/Adobe Illustrator").constData(), 0644), 0);
+        }
+        QStringList arguments{machine.document(QStringLiteral("a.ai"), QLatin1String(row.version))};
+        DeepFolder deep(machine.dir("base"));
+        QProcess vornai;
+        if (row.deepDocument) {
+            ASSERT_GE(deep.fd(), 0);
+            ASSERT_TRUE(deep.write("deep.ai", documentBytes(QStringLiteral("24.0.0"), 0)));
+            arguments.prepend(QStringLiteral("deep.ai"));
+            vornai.setChildProcessModifier([&deep] { (void)!::fchdir(deep.fd()); });
+        }
+        vornai.setProcessEnvironment(machine.environment()); // offscreen
+        vornai.start(QStringLiteral(VORNAI_BINARY), arguments);
+        QString said;
+        const bool toldOrEnded = waitFor(
+            [&] {
+                said += QString::fromLocal8Bit(vornai.readAllStandardError());
+                return said.contains(QString::fromUtf8(row.said)) || vornai.state() == QProcess::NotRunning;
+            },
+            kTimeoutMs);
+        EXPECT_TRUE(toldOrEnded && said.contains(QString::fromUtf8(row.said))) << qPrintable(said);
+        if (!row.ends) {
+            EXPECT_EQ(vornai.state(), QProcess::Running); // the warning waits
+            vornai.terminate();
+        }
+        // (Already ended while standard error was read: nothing to wait for.)
+        ASSERT_TRUE(vornai.state() == QProcess::NotRunning || vornai.waitForFinished(kTimeoutMs)) << qPrintable(said);
+        EXPECT_EQ(vornai.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(vornai.exitCode(), 0);
+        if (row.runnable && row.ends) { // the other document still opens
+            ASSERT_TRUE(machine.waitForLaunches(QLatin1String(row.version), 1));
+            EXPECT_EQ(machine.launches(QLatin1String(row.version)), QList<QStringList>{{arguments.last()}});
+        }
     }
 }
 
