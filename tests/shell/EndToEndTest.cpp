@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -1067,13 +1068,15 @@ TEST(ProductBinary, OffscreenWhatAnAlertWouldTellIsSaidOnStandardError)
             ASSERT_EQ(::chmod((bundle + "/Contents/MacOS/Adobe Illustrator").constData(), 0644), 0);
         }
         QStringList arguments{machine.document(QStringLiteral("a.ai"), QLatin1String(row.version))};
-        DeepFolder deep(machine.dir("base"));
+        std::optional<DeepFolder> deep;
         QProcess vornai;
         if (row.deepDocument) {
-            ASSERT_GE(deep.fd(), 0);
-            ASSERT_TRUE(deep.write("deep.ai", documentBytes(QStringLiteral("24.0.0"), 0)));
+            deep.emplace(machine.dir("base"));
+            const int folder = deep->fd();
+            ASSERT_GE(folder, 0);
+            ASSERT_TRUE(deep->write("deep.ai", documentBytes(QStringLiteral("24.0.0"), 0)));
             arguments.prepend(QStringLiteral("deep.ai"));
-            vornai.setChildProcessModifier([&deep] { (void)!::fchdir(deep.fd()); });
+            vornai.setChildProcessModifier([folder] { (void)!::fchdir(folder); });
         }
         vornai.setProcessEnvironment(machine.environment()); // offscreen
         vornai.start(QStringLiteral(VORNAI_BINARY), arguments);
