@@ -1055,10 +1055,11 @@ TEST(ProductBinary, OffscreenWhatAnAlertWouldTellIsSaidOnStandardError)
          "vornai: Could not start Adobe Illustrator 2020 (24.0.0). The application's program may not be executed. 1 "
          "document was not opened."},
         {"a document whose path is too long", "24.0.0", true, true, true,
-         "vornai: The document \u201cdeep.ai\u201d could not be handled. File name too long"},
+         "vornai: The document \u201cdeep.ai\u201d could not be handled. File name too long. The other documents are "
+         "handled as usual."},
         {"an installed defect version", "22.0.0", true, false, false,
-         "vornai: Danger! Illustrator CC 2018 v22.0.0 is installed There is a serious bug in v22.0.0. Please update it "
-         "now."},
+         "vornai: Danger! Illustrator CC 2018 v22.0.0 is installed. There is a serious bug in v22.0.0. Please update "
+         "it now."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
