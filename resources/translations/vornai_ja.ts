@@ -454,10 +454,16 @@
     <message>
         <source>Localized.kMassage_NoDisplay</source>
         <translation>Vorn Ai を表示するディスプレイがありません。
-仮想 X サーバで実行してください：
+仮想 X サーバで実行してください（xvfb-run、パッケージ xvfb に含まれます）：
     xvfb-run -a %1 書類…
 ウインドウシステムなしで実行することもできます（ウインドウには応答できません）：
     QT_QPA_PLATFORM=offscreen %1 書類…</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_DisplayRefused</source>
+        <translation>ディスプレイ %1 は Vorn Ai の接続を拒否しました。
+X サーバは、自分の鍵を示したプログラムだけを受け入れます。プログラムはその鍵を XAUTHORITY が指すファイルから、XAUTHORITY が設定されていなければ ~/.Xauthority から読みます。ここでは「%2」です。su や sudo の後では、それが別のユーザのファイルであったり、存在しなかったりします。ディスプレイを起動したユーザのファイルで、このユーザが読めるものを指定してください：
+    XAUTHORITY=/home/USER/.Xauthority %3 書類…</translation>
     </message>
     <message>
         <source>Localized.kMassage_PrefsNotSaved</source>

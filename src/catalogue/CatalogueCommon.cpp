@@ -151,13 +151,15 @@ QString launchFailureText(const platform::LaunchResult& result)
     case Failure::InvalidProgram: return Localized::kMassage_LaunchInvalidProgram();
     case Failure::ProgramMissing: return Localized::kMassage_LaunchProgramMissing();
     case Failure::NotExecutable: return Localized::kMassage_LaunchNotExecutable();
+    case Failure::Stopped: return QString(); // a quit, which says nothing of its own
     case Failure::StartFailed:
     case Failure::None: break;
     }
     return Localized::kMassage_LaunchFailed().arg(result.detail);
 }
 
-platform::LaunchResult launch(const FileRef& bundle, const QList<QByteArray>& paths)
+platform::LaunchResult launch(const FileRef& bundle, const QList<QByteArray>& paths,
+                              const platform::Launcher::GoOn& goOn)
 {
     if (paths.isEmpty())
         return platform::LaunchResult::started();
@@ -171,7 +173,7 @@ platform::LaunchResult launch(const FileRef& bundle, const QList<QByteArray>& pa
         refused.error = Localized::kMassage_LaunchNoLauncher();
         return refused;
     }
-    platform::LaunchResult result = launcher->openDocuments(bundle.nativePath(), paths);
+    platform::LaunchResult result = launcher->openDocuments(bundle.nativePath(), paths, goOn);
     if (!result.ok && result.error.isEmpty())
         result.error = launchFailureText(result);
     return result;

@@ -58,7 +58,8 @@ public:
 // The bundle's icon at 16 points from the platform; null without an icon service.
 QIcon smallIcon(const FileRef& bundle);
 
-// Starts the bundle with the documents through the platform's launcher.
-platform::LaunchResult launch(const FileRef& bundle, const QList<QByteArray>& paths);
+// Starts the bundle with the documents through the platform's launcher; goOn as the launcher's.
+platform::LaunchResult launch(const FileRef& bundle, const QList<QByteArray>& paths,
+                              const platform::Launcher::GoOn& goOn = {});
 
 } // namespace catalogue_detail

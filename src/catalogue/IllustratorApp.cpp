@@ -201,9 +201,10 @@ bool openWithSameAppCommonCheck(const FileClassPtr& record, const AppClassPtr& a
     return true;
 }
 
-platform::LaunchResult OpenWith(const FileRef& bundle, const QList<QByteArray>& paths)
+platform::LaunchResult OpenWith(const FileRef& bundle, const QList<QByteArray>& paths,
+                                const platform::Launcher::GoOn& goOn)
 {
-    return launch(bundle, paths);
+    return launch(bundle, paths, goOn);
 }
 
 bool IsWillBootApp(const FileRef& bundle)

@@ -88,8 +88,11 @@ bool openWithSameAppCommonCheck(const FileClassPtr& record, const AppClassPtr& a
 
 // Starts the bundle detached with the documents as arguments, byte for byte. A bundle that is none
 // or gone, or a start that fails, gives ok false with the reason for the user (callers show the
-// alert). An empty list starts nothing and gives ok true.
-platform::LaunchResult OpenWith(const FileRef& bundle, const QList<QByteArray>& paths);
+// alert). An empty list starts nothing and gives ok true. goOn, when given, is asked before each
+// start of the program (documents too many for one start need several): false stops the starts still
+// to come, and the result is then Stopped with the documents started so far.
+platform::LaunchResult OpenWith(const FileRef& bundle, const QList<QByteArray>& paths,
+                                const platform::Launcher::GoOn& goOn = {});
 
 // True when an entry of willBootAppClass has the bundle's path (letter case ignored).
 bool IsWillBootApp(const FileRef& bundle);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // Operating-system services of the application catalogue and launcher. Paths are native bytes:
@@ -69,6 +70,7 @@ struct LaunchResult {
         ProgramMissing, // the program is not there
         NotExecutable,  // the program may not be run
         StartFailed,    // the system refused to start it (detail says why)
+        Stopped,        // asked to stop before the documents had all been started (a quit)
     };
     bool ok = false;
     Failure failure = Failure::None;
@@ -87,11 +89,15 @@ struct LaunchResult {
 
 class Launcher {
 public:
+    // Asked before each start of a program: false stops the starts still to come.
+    using GoOn = std::function<bool()>;
+
     virtual ~Launcher() = default;
     // Starts the application bundle with these documents, detached, and returns at once. Documents
     // too many for one start of a program are given to as many starts as they need, in their order,
-    // each document to one start.
-    virtual LaunchResult openDocuments(const QByteArray& bundlePath, const QList<QByteArray>& documents) = 0;
+    // each document to one start. goOn, when given, is asked before each of them.
+    virtual LaunchResult openDocuments(const QByteArray& bundlePath, const QList<QByteArray>& documents,
+                                       const GoOn& goOn) = 0;
 };
 
 class BundleQuitter {

@@ -18,6 +18,8 @@ struct FileStatus {
     // Together they name the file, whatever path reaches it.
     quint64 device = 0;
     quint64 inode = 0;
+    // Why it is missing: the system's error number (ENOENT, ENAMETOOLONG, ...), 0 when it is there.
+    int error = 0;
 
     bool exists() const { return type != Type::Missing; }
     bool isRegular() const { return type == Type::Regular; }

@@ -39,9 +39,6 @@ public:
     const std::optional<QByteArray>& bundleExecutable() const { return bundleExecutable_; }
     const std::optional<QByteArray>& bundleIconFile() const { return bundleIconFile_; }
 
-    // How many files have been handed to the parser in this run.
-    static quint64 parseCount();
-
 private:
     friend struct InfoPlistAccess;
     std::optional<QByteArray> productVersion_;

@@ -10,6 +10,7 @@
 #include "foundation/TextHelpers.h"
 #include "foundation/forPlefs.h"
 #include "platform/AlertSink.h"
+#include "platform/FileSystem.h"
 #include "platform/KeyState.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SettingsStore.h"
@@ -33,9 +34,11 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 
 #include "vornai_version.h"
@@ -61,20 +64,46 @@ void showCaution(const ShellTexts::Alert& texts, bool bringToFront)
     alerts->showAlert(request);
 }
 
-// What is wrong with the preferences goes to standard error too: where no alert can be answered
-// (offscreen) it is the only word of it, and the run must not wait for an answer.
-void tellAboutPreferences(const ShellTexts::Alert& texts)
+bool alertsCanBeAnswered()
+{
+    const platform::AlertSink* alerts = platform::services().alerts;
+    return alerts && alerts->canBeAnswered();
+}
+
+void sayOnStandardError(const ShellTexts::Alert& texts)
 {
     std::fprintf(stderr, "vornai: %s\n", qPrintable(ShellTexts::onOneLine(texts)));
     std::fflush(stderr);
-    const platform::AlertSink* alerts = platform::services().alerts;
-    if (alerts && alerts->canBeAnswered())
+}
+
+// An alert that only tells (a failure, a refusal): its words go to standard error too. Where no
+// alert can be answered (offscreen) they are the only word of it, and nothing waits for an answer.
+void tell(const ShellTexts::Alert& texts)
+{
+    sayOnStandardError(texts);
+    if (alertsCanBeAnswered())
         showCaution(texts, true);
+}
+
+// An alert the user is to see before anything goes on (the defect warnings): it waits for an answer
+// even where none can be given, but then says on standard error what it waits for.
+void warn(const ShellTexts::Alert& texts)
+{
+    if (!alertsCanBeAnswered())
+        sayOnStandardError(texts);
+    showCaution(texts, true);
 }
 
 QString describe(const std::exception& error)
 {
     return QString::fromLocal8Bit(error.what());
+}
+
+// A path the system refuses as too long (a name in a folder more than 4 KB deep): nothing can be
+// read there, nor handed to a version.
+bool pathTooLong(const FileRef& item)
+{
+    return platform::FileSystem::linkStatus(item.nativePath()).error == ENAMETOOLONG;
 }
 
 } // namespace
@@ -131,7 +160,7 @@ QString App::longVersionText()
 
 void App::reportUnexpectedError(const QString& what, const QString& document)
 {
-    showCaution(ShellTexts::unexpectedError(document, what), true);
+    tell(ShellTexts::unexpectedError(document, what));
 }
 
 void App::guarded(const std::function<void()>& handler)
@@ -284,7 +313,9 @@ qint64 App::SystemVer()
 
 void App::ShowAlertQuit(const QString& message, const QString& explanation, QWidget* parent)
 {
-    if (platform::AlertSink* alerts = platform::services().alerts) {
+    // It tells, and the quit follows whatever the answer: where nobody can answer, it is said only.
+    sayOnStandardError({message, explanation});
+    if (platform::AlertSink* alerts = platform::services().alerts; alerts && alerts->canBeAnswered()) {
         platform::AlertRequest request;
         request.icon = platform::AlertIcon::Caution;
         request.message = message;
@@ -299,17 +330,17 @@ void App::ShowAlertQuit(const QString& message, const QString& explanation, QWid
 
 void App::ShowAlert2200()
 {
-    showCaution(ShellTexts::defect2200(), true);
+    warn(ShellTexts::defect2200());
 }
 
 void App::ShowAlert2100(const QString& version)
 {
-    showCaution(ShellTexts::defect2100(version), true);
+    warn(ShellTexts::defect2100(version));
 }
 
 void App::ShowAlert2531()
 {
-    showCaution(ShellTexts::defect2531(), true);
+    warn(ShellTexts::defect2531());
 }
 
 void App::Event_Open()
@@ -330,8 +361,7 @@ void App::Event_Open()
         const QString message = refusal.cause == platform::SettingsStore::Cause::TooLarge
                                     ? Localized::kMassage_PrefsTooLarge()
                                     : Localized::kMassage_PrefsNotAFile();
-        tellAboutPreferences(
-            {message.arg(QDir::toNativeSeparators(refusal.path)), Localized::kMassage_PrefsInitialValues()});
+        tell({message.arg(QDir::toNativeSeparators(refusal.path)), Localized::kMassage_PrefsInitialValues()});
     }
     bool reset = resetRequested_;
     if (!reset) {
@@ -398,7 +428,7 @@ void App::Event_Close()
     const platform::SettingsStore::Failure saved = store->lastSave();
     if (!saved.failed())
         return;
-    tellAboutPreferences(ShellTexts::preferencesNotSaved(store->location(), saved));
+    tell(ShellTexts::preferencesNotSaved(store->location(), saved));
 }
 
 // --- Menus ----------------------------------------------------------------------------------
@@ -442,6 +472,11 @@ void App::Event_OpenDocument(const QList<FileRef>& items)
     for (const FileRef& element : items) {
         if (element.isNull())
             continue;
+        // A path longer than the system takes may well name a document: the run tells it.
+        if (pathTooLong(element)) {
+            DropItems.append(element);
+            continue;
+        }
         FileRef item = element;
         if (item.isSymLink())
             item = item.resolved();
@@ -524,8 +559,12 @@ void App::runOne(const FileRef& item)
 {
     try {
         const FileClassPtr record = FileInfo::GetInfoMinimum(item, forPlefs::pUseLimitSize);
-        if (!record)
+        if (!record) {
+            // Told like a document that cannot be read; the path itself would be too long to show.
+            if (pathTooLong(item))
+                reportUnexpectedError(QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)), item.name());
             return;
+        }
         const RunDecision::Decision decision = RunDecision::decide(record);
         if (decision.showWindow)
             showInfoWindow(record, decision.showAlert);
@@ -548,20 +587,26 @@ void App::launchQueuedVersions()
             continue;
         platform::LaunchResult result;
         try {
-            result = IllustratorApp::OpenWith(entry->appPackege, entry->OpenFilePaths);
+            // A version given more documents than one start takes is started several times: a quit
+            // asked for meanwhile stops the starts still to come.
+            result = IllustratorApp::OpenWith(entry->appPackege, entry->OpenFilePaths, [this] {
+                takePendingQuit();
+                return !Globals::quitRequested();
+            });
         } catch (const std::exception& error) {
             result = {};
             result.error = describe(error);
         }
+        if (result.failure == platform::LaunchResult::Failure::Stopped)
+            return;
         if (!result.ok) {
             const QString folder = entry->appPackege.parent().name();
             // Documents of the starts made before the failing one are open.
             const qsizetype notOpened =
                 entry->OpenFilePaths.size()
                 - std::clamp<qsizetype>(result.documentsStarted, 0, entry->OpenFilePaths.size());
-            showCaution(ShellTexts::launchFailed(entry->version, folder.isEmpty() ? entry->appPackege.name() : folder,
-                                                 result.error, int(notOpened)),
-                        true);
+            tell(ShellTexts::launchFailed(entry->version, folder.isEmpty() ? entry->appPackege.name() : folder,
+                                          result.error, int(notOpened)));
         }
     }
 }

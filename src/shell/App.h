@@ -86,7 +86,8 @@ public:
 
     IdleWindow* idleWindow() const;
 
-    // Shows an error that would otherwise have ended the application; it stays usable.
+    // Tells an error that would otherwise have ended the application, which stays usable: in an alert
+    // and on standard error (there only, where no alert can be answered).
     static void reportUnexpectedError(const QString& what, const QString& document = QString());
 
 signals:

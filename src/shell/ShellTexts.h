@@ -28,7 +28,8 @@ Alert unexpectedError(const QString& document, const QString& what, const QStrin
 Alert preferencesNotSaved(const QString& file, const platform::SettingsStore::Failure& failure,
                           const QString& language = QString());
 
-// An alert as one line of text (for standard error): the lines of both texts joined by spaces.
+// An alert as one line of text (for standard error): the lines of both texts joined by spaces, the
+// message and each line of the explanation ending with a full stop.
 QString onOneLine(const Alert& alert);
 
 // The About panel's version line ("Version 1.0.0 (12)") and the idle window's hint.

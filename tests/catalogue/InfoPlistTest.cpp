@@ -5,13 +5,33 @@
 
 #include <QFile>
 
+#include <atomic>
+
 #include <plist/plist.h>
 
 using namespace CatalogueFixtures;
 using platform::InfoPlist;
 using platform::linux_impl::LinuxLauncher;
 
+// Every property list handed to the parser is counted on its way: this test program is linked with
+// plist_from_memory wrapped (CMakeLists.txt).
 namespace {
+std::atomic<quint64> parses{0};
+} // namespace
+
+extern "C" void __real_plist_from_memory(const char* data, uint32_t length, plist_t* plist);
+extern "C" void __wrap_plist_from_memory(const char* data, uint32_t length, plist_t* plist)
+{
+    parses.fetch_add(1);
+    __real_plist_from_memory(data, length, plist);
+}
+
+namespace {
+
+quint64 parseCount()
+{
+    return parses.load();
+}
 
 QString withNul(const QString& before, const QString& after)
 {
@@ -282,9 +302,9 @@ TEST_F(InfoPlistGuard, HostileInfoPlistsReadAsUnreadableAndTheBundleIsStillCatal
         if (c.bytes.startsWith("bplist00")) { // refused for what it holds, not for its size
             ASSERT_LE(c.bytes.size(), InfoPlist::kMaxBytes) << c.name;
         }
-        const quint64 parses = InfoPlist::parseCount();
+        const quint64 before = parseCount();
         EXPECT_FALSE(InfoPlist::read(bundle + "/Contents/Info.plist")) << c.name;
-        EXPECT_EQ(InfoPlist::parseCount(), parses) << c.name << ": handed to the parser";
+        EXPECT_EQ(parseCount(), before) << c.name << ": handed to the parser";
 
         IllustratorApp::getAppALL();
         PhotoshopApp::getAppALL();
@@ -449,25 +469,25 @@ TEST_F(InfoPlistGuard, EachInfoPlistIsParsedOncePerRun)
     s.icons = &icons;
     platform::ScopedServices real(s);
 
-    const quint64 before = InfoPlist::parseCount();
+    const quint64 before = parseCount();
     IllustratorApp::getAppALL();
     PhotoshopApp::getAppALL();
     ASSERT_EQ(illustratorVersions(), (QStringList{"25.3.1", "26.0"}));
-    EXPECT_EQ(InfoPlist::parseCount() - before, 3U);
+    EXPECT_EQ(parseCount() - before, 3U);
 
     IllustratorApp::getAppALLRefresh();
     EXPECT_FALSE(IllustratorApp::isOtherVerAppBooted("24.0"));
     EXPECT_EQ(LinuxLauncher::bundleExecutable(v25), v25 + "/Contents/MacOS/Adobe Illustrator");
     EXPECT_EQ(quitter.quitBundle(v26), 0);
     EXPECT_EQ(IllustratorApp::getAppFullVersion(FileRef(v26)), "26.0");
-    EXPECT_EQ(InfoPlist::parseCount() - before, 3U);
+    EXPECT_EQ(parseCount() - before, 3U);
 
     // A changed file is read anew, even one rewritten at once with the same size.
     writeInfoPlist(v26, makePlist({{"CFBundleExecutable", "Adobe Illustrator"}, {"Adobe Product Version", "26.1"}}));
     EXPECT_EQ(IllustratorApp::getAppFullVersion(FileRef(v26)), "26.1");
     writeInfoPlist(v26, makePlist({{"CFBundleExecutable", "Adobe Illustrator"}, {"Adobe Product Version", "26.2"}}));
     EXPECT_EQ(IllustratorApp::getAppFullVersion(FileRef(v26)), "26.2");
-    EXPECT_EQ(InfoPlist::parseCount() - before, 5U);
+    EXPECT_EQ(parseCount() - before, 5U);
     Q_UNUSED(ps);
 }
 
@@ -479,7 +499,7 @@ TEST_F(InfoPlistGuard, EachInfoPlistIsParsedOnceHoweverManyBundlesAreInstalled)
         bundles.append(
             root.addIllustrator(QStringLiteral("Adobe Illustrator %1").arg(i), QStringLiteral("%1.0").arg(i + 1)));
 
-    const quint64 before = InfoPlist::parseCount();
+    const quint64 before = parseCount();
     // The catalogue, the launcher's executable, the catalogue again: each reads every bundle.
     IllustratorApp::getAppALL();
     ASSERT_EQ(IllustratorApp::AppClassALL.size(), kBundles);
@@ -487,7 +507,7 @@ TEST_F(InfoPlistGuard, EachInfoPlistIsParsedOnceHoweverManyBundlesAreInstalled)
         EXPECT_EQ(platform::mainExecutablePath(bundle), bundle + "/Contents/MacOS/Adobe Illustrator");
     IllustratorApp::getAppALL();
     EXPECT_EQ(IllustratorApp::AppClassALL.last()->version, QStringLiteral("1100.0"));
-    EXPECT_EQ(InfoPlist::parseCount() - before, quint64(kBundles));
+    EXPECT_EQ(parseCount() - before, quint64(kBundles));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "CatalogueTestSupport.h"
 #include "platform/linux/LinuxCatalogue.h"
+#include "platform/linux/LinuxLauncher.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -39,6 +40,19 @@ QByteArray waitForFile(const QByteArray& path, int timeoutMs = 5000)
     QFile f(QFile::decodeName(path));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// The real process table, counting its walks of /proc: each snapshot is one.
+class CountedProcessTable : public platform::ProcessTable {
+public:
+    QList<QByteArray> executables() override { return real.executables(); }
+    std::unique_ptr<Snapshot> snapshot() override
+    {
+        ++walks;
+        return real.snapshot();
+    }
+    LinuxProcessTable real;
+    int walks = 0;
+};
 
 // The catalogue with the real process table, launcher and quitter of Linux.
 class LinuxCatalogue : public CatalogueTest {
@@ -158,6 +172,10 @@ TEST_F(LinuxCatalogue, EachRefreshWalksTheProcessesOnceForEveryVersion)
     auto running25 = RunningProcess::start(installExecutable(v25, "Adobe Illustrator"));
     auto runningPs = RunningProcess::start(installExecutable(photoshop, "Adobe Photoshop"));
     ASSERT_TRUE(running25 && runningPs);
+    CountedProcessTable counting;
+    platform::Services counted = platform::services();
+    counted.processTable = &counting;
+    const platform::ScopedServices installed(counted);
 
     const auto booted = [] {
         QStringList versions;
@@ -169,41 +187,41 @@ TEST_F(LinuxCatalogue, EachRefreshWalksTheProcessesOnceForEveryVersion)
                 versions.append(QStringLiteral("Ps ") + app->version);
         return versions;
     };
-    int walks = table.walks();
+    int walks = counting.walks;
     IllustratorApp::getAppALL();
     PhotoshopApp::getAppALL();
-    EXPECT_EQ(table.walks(), walks + 2);
+    EXPECT_EQ(counting.walks, walks + 2);
     ASSERT_EQ(IllustratorApp::AppClassALL.size(), 30);
     EXPECT_EQ(booted(), (QStringList{"25.0", "Ps 22.0"}));
 
     auto running24 = RunningProcess::start(installExecutable(v24, "Adobe Illustrator"));
     ASSERT_TRUE(running24);
-    walks = table.walks();
+    walks = counting.walks;
     IllustratorApp::getAppALLRefresh();
     PhotoshopApp::getAppALLRefresh();
-    EXPECT_EQ(table.walks(), walks + 2);
+    EXPECT_EQ(counting.walks, walks + 2);
     EXPECT_EQ(booted(), (QStringList{"24.0", "25.0", "Ps 22.0"}));
 
-    walks = table.walks();
+    walks = counting.walks;
     EXPECT_TRUE(IllustratorApp::isOtherVerAppBooted("25.0"));
     ASSERT_TRUE(running24->stop());
     EXPECT_FALSE(IllustratorApp::isOtherVerAppBooted("25.0"));
-    EXPECT_EQ(table.walks(), walks + 2);
+    EXPECT_EQ(counting.walks, walks + 2);
 
     // The decision to open a document in 30.0 asks whether it runs and whether another major does.
     auto record = std::make_shared<FileClass>();
     record->Determine_Created = QStringLiteral("30.0");
-    walks = table.walks();
+    walks = counting.walks;
     EXPECT_FALSE(IllustratorApp::openWithSameAppCommonCheck(record, IllustratorApp::AppClassALL.at(20), true));
     EXPECT_EQ(record->InfoWindowMode, 4); // 25.0 runs
-    EXPECT_EQ(table.walks(), walks + 1);
+    EXPECT_EQ(counting.walks, walks + 1);
 
     // Outside these, each question reads the processes as they are now.
-    walks = table.walks();
+    walks = counting.walks;
     EXPECT_TRUE(IllustratorApp::IsAppBooted(FileRef(v25)));
     ASSERT_TRUE(running25->stop());
     EXPECT_FALSE(IllustratorApp::IsAppBooted(FileRef(v25)));
-    EXPECT_EQ(table.walks(), walks + 2);
+    EXPECT_EQ(counting.walks, walks + 2);
 }
 
 TEST_F(LinuxCatalogue, ALinkedBundleRunsAndQuitsOnlyItsOwnProgram)
@@ -358,7 +376,7 @@ TEST_F(LinuxCatalogue, AMainExecutableOutsideTheBundleIsNeverRunningNorQuitButSt
 
         // The version still starts: the launcher reports success only once the program is executed
         // (the sleep ends at once on a document path).
-        const platform::LaunchResult started = launcher.openDocuments(bundle, {"/docs/a.ai"});
+        const platform::LaunchResult started = launcher.openDocuments(bundle, {"/docs/a.ai"}, {});
         EXPECT_TRUE(started.ok) << started.detail.toStdString();
     }
 }
@@ -443,29 +461,78 @@ QList<QList<QByteArray>> recordedStarts(const QByteArray& bundle, qsizetype docu
     return starts;
 }
 
-TEST_F(LinuxCatalogue, DocumentsBeyondTheArgumentLimitGoToFurtherStartsInOrder)
+// The starts joined in the order of their first documents.
+QList<QByteArray> inOrder(QList<QList<QByteArray>> starts)
 {
-    // 20,000 absolute paths of 170 bytes: 3.4 MB, more than one start of a program can take.
-    const QByteArray bundle = root.addIllustrator("Adobe Illustrator 2021", "25.0");
-    installStartRecorder(bundle);
-    QList<QByteArray> documents;
-    for (int i = 0; i < 20000; ++i)
-        documents.append("/docs/" + QByteArray(150, 'x') + '/' + QByteArray::number(i).rightJustified(6, '0') + ".ai");
-
-    const platform::LaunchResult r = launcher.openDocuments(bundle, documents);
-    ASSERT_TRUE(r.ok) << r.detail.toStdString();
-    EXPECT_EQ(r.documentsStarted, documents.size());
-
-    QList<QList<QByteArray>> starts = recordedStarts(bundle, documents.size());
-    EXPECT_GE(starts.size(), 2);
-    // Each start holds a stretch of the documents in their order; together they hold each once.
     std::sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.first() < b.first(); });
     QList<QByteArray> all;
     for (const QList<QByteArray>& start : std::as_const(starts))
         all += start;
-    EXPECT_TRUE(all == documents) << all.size() << " arguments in " << starts.size() << " starts";
+    return all;
+}
+
+TEST_F(LinuxCatalogue, DocumentsBeyondTheArgumentLimitGoToFurtherStartsInOrder)
+{
+    // 40,000 absolute paths of 170 bytes: 6.8 MB, more than one start of a program can take, even
+    // under the system's largest limit (6 MiB).
+    QList<QByteArray> documents;
+    for (int i = 0; i < 40000; ++i)
+        documents.append("/docs/" + QByteArray(150, 'x') + '/' + QByteArray::number(i).rightJustified(6, '0') + ".ai");
+    const struct {
+        const char* what;
+        bool reckoned; // the space the launcher reckons, else more than the system takes
+    } rows[] = {
+        {"the documents spread as reckoned", true},
+        // Each start refused as too long (E2BIG) is made again with half its documents.
+        {"the system takes less than reckoned", false},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QByteArray bundle = root.addIllustrator(QStringLiteral("Adobe Illustrator %1").arg(n++), "25.0");
+        const QByteArray exe = installStartRecorder(bundle);
+        const qsizetype space = row.reckoned ? LinuxLauncher::argumentSpace(exe) : qsizetype(1) << 30;
+        const qsizetype reckonedStarts = LinuxLauncher::startSizes(documents, space).size();
+        if (row.reckoned)
+            ASSERT_GE(reckonedStarts, 2);
+        else
+            ASSERT_EQ(reckonedStarts, 1);
+
+        const platform::LaunchResult r = LinuxLauncher::startInTurns(exe, documents, space, {});
+        ASSERT_TRUE(r.ok) << r.detail.toStdString();
+        EXPECT_EQ(r.documentsStarted, documents.size());
+        // Each start holds a stretch of the documents in their order; together they hold each once.
+        const QList<QList<QByteArray>> starts = recordedStarts(bundle, documents.size());
+        EXPECT_GE(starts.size(), 2);
+        const QList<QByteArray> all = inOrder(starts);
+        EXPECT_TRUE(all == documents) << all.size() << " arguments in " << starts.size() << " starts";
+    }
     int status = 0;
     EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
+}
+
+// A quit while a long list is being started: the starts still to come are not made, and the result
+// counts the documents of the starts already made (they are open).
+TEST_F(LinuxCatalogue, AQuitStopsTheStartsStillToCome)
+{
+    const QByteArray bundle = root.addIllustrator("Adobe Illustrator 2021", "25.0");
+    const QByteArray exe = installStartRecorder(bundle);
+    QList<QByteArray> documents;
+    for (int i = 0; i < 12; ++i)
+        documents.append("/docs/" + QByteArray::number(i).rightJustified(2, '0') + ".ai");
+    // Three documents of 12 bytes to a start: four starts.
+    const qsizetype space = 3 * (12 + 1 + qsizetype(sizeof(char*)));
+    ASSERT_EQ(LinuxLauncher::startSizes(documents, space), (QList<qsizetype>{3, 3, 3, 3}));
+
+    int asked = 0;
+    const platform::LaunchResult r = LinuxLauncher::startInTurns(exe, documents, space, [&asked] {
+        return ++asked <= 2; // the quit comes during the second start
+    });
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failure, platform::LaunchResult::Failure::Stopped);
+    EXPECT_EQ(r.documentsStarted, 6);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(inOrder(recordedStarts(bundle, 6)), documents.first(6));
 }
 
 TEST_F(LinuxCatalogue, AStartThatFailsPartWayTellsHowManyDocumentsWereStarted)
@@ -474,7 +541,7 @@ TEST_F(LinuxCatalogue, AStartThatFailsPartWayTellsHowManyDocumentsWereStarted)
     installStartRecorder(bundle);
     // The third document is longer than one argument may be: no start can take it.
     const QList<QByteArray> documents = {"/docs/a.ai", "/docs/b.ai", "/docs/" + QByteArray(200000, 'y'), "/docs/c.ai"};
-    const platform::LaunchResult r = launcher.openDocuments(bundle, documents);
+    const platform::LaunchResult r = launcher.openDocuments(bundle, documents, {});
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.failure, platform::LaunchResult::Failure::StartFailed);
     EXPECT_EQ(r.detail, QString::fromLocal8Bit(std::strerror(E2BIG)));
@@ -574,14 +641,14 @@ TEST_F(LinuxCatalogue, FailedStartsAreReported)
                 ::chmod(exe.constData(), c.mode);
             }
         }
-        const platform::LaunchResult r = launcher.openDocuments(bundle, {"/docs/a.ai"});
+        const platform::LaunchResult r = launcher.openDocuments(bundle, {"/docs/a.ai"}, {});
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_EQ(r.failure, c.expected) << c.name;
         if (c.expected == F::StartFailed) {
             EXPECT_FALSE(r.detail.isEmpty()) << c.name;
         }
     }
-    EXPECT_EQ(launcher.openDocuments(root.path() + "/gone.app", {"/docs/a.ai"}).failure, F::NoProgram);
+    EXPECT_EQ(launcher.openDocuments(root.path() + "/gone.app", {"/docs/a.ai"}, {}).failure, F::NoProgram);
     QThread::msleep(100);
     EXPECT_FALSE(fileExists(mark));
     int status = 0;

@@ -179,8 +179,14 @@ const struct {
     {"Localized.kMassage_NotOpenedIn", Localized::kMassage_NotOpenedIn, "The document could not be opened in %1."},
     {"Localized.kLabel_Photoshop", Localized::kLabel_Photoshop, "Photoshop"},
     {"Localized.kMassage_NoDisplay", Localized::kMassage_NoDisplay,
-     "There is no display to show Vorn Ai on.\nRun it under a virtual X server:\n    xvfb-run -a %1 DOCUMENT...\n"
+     "There is no display to show Vorn Ai on.\nRun it under a virtual X server (xvfb-run, from the package xvfb):\n"
+     "    xvfb-run -a %1 DOCUMENT...\n"
      "or with no window system at all, where no window can be answered:\n    QT_QPA_PLATFORM=offscreen %1 DOCUMENT..."},
+    {"Localized.kMassage_DisplayRefused", Localized::kMassage_DisplayRefused,
+     "The display %1 refused access to Vorn Ai.\nAn X server lets in only the programs that show it its key. They "
+     "read it from the file that XAUTHORITY names, or from ~/.Xauthority when XAUTHORITY is not set; here that is "
+     "\u201c%2\u201d. After su or sudo it is often another user's file, or none. Give the file of the user who "
+     "started the display, one this user may read:\n    XAUTHORITY=/home/USER/.Xauthority %3 DOCUMENT..."},
     {"Localized.kMassage_PrefsNotSaved", Localized::kMassage_PrefsNotSaved,
      "The preferences could not be saved to \u201c%1\u201d."},
     {"Localized.kMassage_PrefsChangesLost", Localized::kMassage_PrefsChangesLost,
@@ -277,9 +283,16 @@ const struct {
     {Localized::kOpenWith, "%1 で開く"},
     {Localized::kQuitApp, "%1 を終了"},
     {Localized::kMassage_NotOpenedIn, "%1 で書類を開けませんでした。"},
-    {Localized::kMassage_NoDisplay, "Vorn Ai を表示するディスプレイがありません。\n仮想 X サーバで実行してください：\n"
+    {Localized::kMassage_NoDisplay, "Vorn Ai を表示するディスプレイがありません。\n"
+                                    "仮想 X サーバで実行してください（xvfb-run、パッケージ xvfb に含まれます）：\n"
                                     "    xvfb-run -a %1 書類\u2026\nウインドウシステムなしで実行することもできます"
                                     "（ウインドウには応答できません）：\n    QT_QPA_PLATFORM=offscreen %1 書類\u2026"},
+    {Localized::kMassage_DisplayRefused,
+     "ディスプレイ %1 は Vorn Ai の接続を拒否しました。\nX サーバは、自分の鍵を示したプログラムだけを受け入れます。"
+     "プログラムはその鍵を XAUTHORITY が指すファイルから、XAUTHORITY が設定されていなければ ~/.Xauthority "
+     "から読みます。ここでは「%2」です。su や sudo の後では、それが別のユーザのファイルであったり、存在しなかったり"
+     "します。ディスプレイを起動したユーザのファイルで、このユーザが読めるものを指定してください：\n"
+     "    XAUTHORITY=/home/USER/.Xauthority %3 書類\u2026"},
 };
 
 // Texts shown unchanged in every language: the menu's fixed captions, the alerts' button and a

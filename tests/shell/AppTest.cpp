@@ -622,6 +622,77 @@ TEST(AppRun, AFailedStartIsToldAndTheRunStillEnds)
     EXPECT_EQ(world.fakes.app.quitRequests.size(), 1);
 }
 
+// A path longer than the system takes (a name in a folder more than 4 KB deep): nothing there can be
+// read, and it is told like a document that cannot be read, in its place among the others.
+TEST(AppRun, ADocumentWhosePathIsTooLongIsTold)
+{
+    TestWorld world;
+    const QByteArray il24 = world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    const QByteArray a24 = world.writeDocument(QStringLiteral("a24.ai"), QStringLiteral("24.0.0"));
+    QByteArray deep = world.path(QStringLiteral("deep"));
+    while (deep.size() <= 4096)
+        deep += '/' + QByteArray(200, 'f');
+    App app;
+    startUp(app);
+    app.openDocuments(refs({deep + "/doc.ai", a24}));
+    ASSERT_TRUE(runEnded(world));
+    ASSERT_EQ(world.fakes.alerts.alerts.size(), 1);
+    const platform::AlertRequest& alert = world.fakes.alerts.alerts[0];
+    EXPECT_EQ(alert.icon, platform::AlertIcon::Caution);
+    EXPECT_EQ(alert.message, QStringLiteral("The document \u201cdoc.ai\u201d could not be handled."));
+    EXPECT_EQ(alert.explanation, QStringLiteral("File name too long\rThe other documents are handled as usual."));
+    ASSERT_EQ(world.catalogue.launcher.calls.size(), 1);
+    EXPECT_EQ(world.catalogue.launcher.calls[0].bundle, il24);
+    EXPECT_EQ(world.catalogue.launcher.calls[0].documents, QList<QByteArray>{a24});
+}
+
+// Where nobody can answer an alert (offscreen), one that only tells is said on standard error and
+// not shown, so that the run ends; the defect warnings are shown still and wait.
+TEST(AppRun, WhereNoAlertCanBeAnsweredOnlyTheDefectWarningsAreShown)
+{
+    const struct {
+        const char* what;
+        std::function<QList<FileRef>(TestWorld&)> make; // the documents of the run
+        bool shownThough;
+    } rows[] = {
+        {"a version that cannot be started",
+         [](TestWorld& world) {
+             world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+             world.catalogue.launcher.result = {};
+             world.catalogue.launcher.result.failure = platform::LaunchResult::Failure::NotExecutable;
+             return refs({world.writeDocument(QStringLiteral("a.ai"), QStringLiteral("24.0.0"))});
+         },
+         false},
+        {"a document whose path is too long",
+         [](TestWorld& world) {
+             world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+             return refs({world.path(QStringLiteral("deep/")) + QByteArray(4096, 'f') + "/doc.ai"});
+         },
+         false},
+        {"an installed defect version",
+         [](TestWorld& world) {
+             world.addIllustrator(QStringLiteral("2018"), QStringLiteral("22.0.0"));
+             return refs({world.writeDocument(QStringLiteral("a.ai"), QStringLiteral("22.0.0"))});
+         },
+         true},
+    };
+    for (const auto& row : rows) {
+        for (const bool answerable : {true, false}) {
+            SCOPED_TRACE(testing::Message() << row.what << (answerable ? "" : ", nobody to answer"));
+            TestWorld world;
+            world.fakes.alerts.answerable = answerable;
+            const QList<FileRef> documents = row.make(world);
+            if (row.shownThough) // the document of the defect version needs the info window
+                onNextModal([](QWidget* window) { clickIn(window, "CancelButton"); });
+            App app;
+            startUp(app);
+            app.openDocuments(documents);
+            ASSERT_TRUE(runEnded(world));
+            EXPECT_EQ(world.fakes.alerts.alerts.size(), answerable || row.shownThough ? 1 : 0);
+        }
+    }
+}
+
 // Documents of the starts made before a start failed are open: the alert counts only the others.
 TEST(AppRun, AStartThatFailsPartWayCountsOnlyTheDocumentsNotOpened)
 {
@@ -669,6 +740,37 @@ TEST(AppRun, ATerminationSignalDuringALongRunStopsItBetweenDocuments)
     EXPECT_EQ(decided, 10);
     EXPECT_TRUE(world.catalogue.launcher.calls.isEmpty());
     // The signal's byte, left for the event loop, does not quit a second time.
+    QTest::qWait(50);
+    EXPECT_EQ(world.fakes.app.quitRequests.size(), 1);
+}
+
+// A version given more documents than one start takes is started several times; a termination
+// signal during those starts stops the ones still to come, and the run ends without an alert.
+TEST(AppRun, ATerminationSignalDuringASplitLaunchStopsTheStartsStillToCome)
+{
+    TestWorld world;
+    world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    world.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
+    QList<FileRef> documents;
+    for (int i = 0; i < 10; ++i)
+        documents.append(FileRef(world.writeDocument(QStringLiteral("d%1.ai").arg(i), QStringLiteral("24.0.0"))));
+    documents.append(FileRef(world.writeDocument(QStringLiteral("e.ai"), QStringLiteral("25.2.0"))));
+    platform::LinuxQuitSignals quitSignals;
+    ASSERT_TRUE(quitSignals.watch([] { Globals::AppQuit(); }));
+    App app;
+    app.setPendingQuitTaker([&quitSignals] { quitSignals.deliverPending(); });
+    startUp(app);
+    world.catalogue.launcher.perStart = 2;
+    world.catalogue.launcher.onStart = [&world] {
+        if (world.catalogue.launcher.calls.last().starts == 1)
+            ::raise(SIGTERM); // while the first start is made
+    };
+    app.openDocuments(documents);
+    ASSERT_TRUE(runEnded(world));
+    ASSERT_EQ(world.catalogue.launcher.calls.size(), 1); // 25.2.0 is not started either
+    EXPECT_EQ(world.catalogue.launcher.calls[0].documents.size(), 10);
+    EXPECT_EQ(world.catalogue.launcher.calls[0].starts, 1);
+    EXPECT_TRUE(world.fakes.alerts.alerts.isEmpty());
     QTest::qWait(50);
     EXPECT_EQ(world.fakes.app.quitRequests.size(), 1);
 }

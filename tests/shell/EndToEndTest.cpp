@@ -18,10 +18,18 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <cstddef>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <optional>
+#include <thread>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1035,6 +1043,123 @@ TEST(ProductBinary, OffscreenARunEndsThoughItsPreferencesCannotBeSaved)
     }
 }
 
+// A folder more than 4 KB deep inside base, made one step at a time (no path to it is short enough
+// for the system to take whole), and removed the same way.
+class DeepFolder {
+public:
+    explicit DeepFolder(const QString& base)
+    {
+        int fd = ::open(QFile::encodeName(base).constData(), O_DIRECTORY | O_CLOEXEC);
+        qsizetype depth = base.size();
+        while (fd >= 0) {
+            levels_.append(fd);
+            if (depth > 4096)
+                break;
+            ::mkdirat(fd, kName, 0700);
+            fd = ::openat(fd, kName, O_DIRECTORY | O_CLOEXEC);
+            depth += qsizetype(sizeof kName);
+        }
+    }
+    ~DeepFolder()
+    {
+        for (const QByteArray& name : std::as_const(files_))
+            ::unlinkat(levels_.last(), name.constData(), 0);
+        for (qsizetype i = levels_.size() - 1; i >= 0; --i) {
+            ::close(levels_.at(i));
+            if (i > 0)
+                ::unlinkat(levels_.at(i - 1), kName, AT_REMOVEDIR);
+        }
+    }
+    DeepFolder(const DeepFolder&) = delete;
+    DeepFolder& operator=(const DeepFolder&) = delete;
+
+    // The deepest folder, open; -1 when it could not be made.
+    int fd() const { return levels_.size() > 1 ? levels_.last() : -1; }
+    bool write(const QByteArray& name, const QByteArray& bytes)
+    {
+        const int file = ::openat(fd(), name.constData(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+        if (file < 0)
+            return false;
+        files_.append(name);
+        const bool written = ::write(file, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+        ::close(file);
+        return written;
+    }
+
+private:
+    static constexpr char kName[] = "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+                                    "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff";
+    QList<int> levels_;
+    QList<QByteArray> files_;
+};
+
+// Where no window can be answered (offscreen, nobody driving it), what an alert would only tell is
+// said on standard error and the run ends: a version that cannot be started, a document whose path is
+// too long. A defect warning, which is to be seen before anything goes on, still waits, but says on
+// standard error what it waits for.
+TEST(ProductBinary, OffscreenWhatAnAlertWouldTellIsSaidOnStandardError)
+{
+    const struct {
+        const char* what;
+        const char* version;  // the one installed
+        bool runnable;        // its program may be executed
+        bool deepDocument;    // a document named relative to a folder more than 4 KB deep comes first
+        bool ends;            // by itself, else it waits until it is ended
+        const char* said;
+    } rows[] = {
+        {"a version that cannot be started", "24.0.0", false, false, true,
+         "vornai: Could not start Adobe Illustrator 2020 (24.0.0). The application's program may not be executed. 1 "
+         "document was not opened."},
+        {"a document whose path is too long", "24.0.0", true, true, true,
+         "vornai: The document \u201cdeep.ai\u201d could not be handled. File name too long. The other documents are "
+         "handled as usual."},
+        {"an installed defect version", "22.0.0", true, false, false,
+         "vornai: Danger! Illustrator CC 2018 v22.0.0 is installed. There is a serious bug in v22.0.0. Please update "
+         "it now."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Machine machine;
+        const QByteArray bundle = machine.addIllustrator(QStringLiteral("2020"), QLatin1String(row.version));
+        if (!row.runnable) {
+            ASSERT_EQ(::chmod((bundle + "/Contents/MacOS/Adobe Illustrator").constData(), 0644), 0);
+        }
+        QStringList arguments{machine.document(QStringLiteral("a.ai"), QLatin1String(row.version))};
+        std::optional<DeepFolder> deep;
+        QProcess vornai;
+        if (row.deepDocument) {
+            deep.emplace(machine.dir("base"));
+            const int folder = deep->fd();
+            ASSERT_GE(folder, 0);
+            ASSERT_TRUE(deep->write("deep.ai", documentBytes(QStringLiteral("24.0.0"), 0)));
+            arguments.prepend(QStringLiteral("deep.ai"));
+            vornai.setChildProcessModifier([folder] { (void)!::fchdir(folder); });
+        }
+        vornai.setProcessEnvironment(machine.environment()); // offscreen
+        vornai.start(QStringLiteral(VORNAI_BINARY), arguments);
+        QString said;
+        const bool toldOrEnded = waitFor(
+            [&] {
+                said += QString::fromLocal8Bit(vornai.readAllStandardError());
+                return said.contains(QString::fromUtf8(row.said)) || vornai.state() == QProcess::NotRunning;
+            },
+            kTimeoutMs);
+        EXPECT_TRUE(toldOrEnded && said.contains(QString::fromUtf8(row.said))) << qPrintable(said);
+        if (!row.ends) {
+            EXPECT_EQ(vornai.state(), QProcess::Running); // the warning waits
+            vornai.terminate();
+        }
+        // (Already ended while standard error was read: nothing to wait for.)
+        ASSERT_TRUE(vornai.state() == QProcess::NotRunning || vornai.waitForFinished(kTimeoutMs)) << qPrintable(said);
+        EXPECT_EQ(vornai.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(vornai.exitCode(), 0);
+        if (row.runnable && row.ends) { // the other document still opens
+            ASSERT_TRUE(machine.waitForLaunches(QLatin1String(row.version), 1));
+            EXPECT_EQ(machine.launches(QLatin1String(row.version)), QList<QStringList>{{arguments.last()}});
+        }
+    }
+}
+
 // The test driver reads commands from standard input ("throw" among them): the product must not
 // carry it. The testable binary shows the check would see it.
 TEST(ProductBinary, HoldsNoTestDriver)
@@ -1084,20 +1209,97 @@ TEST(ProductBinary, WithoutADisplayItSaysHowToRunItAndEndsWithOne)
     }
 }
 
-// The advice about a display is given only when the window system could not be reached; any other
-// failure to set one up keeps the toolkit's own words. Either way the start ends with 1, not a crash.
+// An X server that answers every connection with a refusal, as one started with -auth answers a
+// client without its key. It listens on the abstract socket of a display number nobody uses.
+class RefusingXServer {
+public:
+    RefusingXServer()
+    {
+        for (int n = 600 + int(::getpid() % 300); n < 1000 && display_.isEmpty(); ++n) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray name = "/tmp/.X11-unix/X" + QByteArray::number(n);
+            std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+            const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+            if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(fd, 8) == 0) {
+                listener_ = fd;
+                display_ = ':' + QByteArray::number(n);
+            } else if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        if (listener_ >= 0)
+            serving_ = std::thread([this] { serve(); });
+    }
+    ~RefusingXServer()
+    {
+        if (listener_ < 0)
+            return;
+        ::shutdown(listener_, SHUT_RDWR); // ends the wait in accept()
+        serving_.join();
+        ::close(listener_);
+    }
+    RefusingXServer(const RefusingXServer&) = delete;
+    RefusingXServer& operator=(const RefusingXServer&) = delete;
+
+    // ":N"; empty when no display number was free.
+    const QByteArray& display() const { return display_; }
+    static constexpr char kReason[] = "Authorization required, but no authorization protocol specified\n";
+
+private:
+    void serve()
+    {
+        for (;;) {
+            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
+            // The client's set-up request, then the answer "failed" with the reason (X11 protocol,
+            // connection set-up: status 0, reason length, version 11.0, length of the padded reason in
+            // four-byte units, the reason).
+            pollfd request{client, POLLIN, 0};
+            char ignored[4096];
+            if (::poll(&request, 1, 2000) > 0)
+                (void)!::recv(client, ignored, sizeof ignored, 0);
+            const QByteArray reason(kReason);
+            const QByteArray padded = reason + QByteArray((4 - reason.size() % 4) % 4, '\0');
+            QByteArray answer(8, '\0');
+            answer[1] = char(reason.size());
+            answer[2] = 11;
+            answer[6] = char(padded.size() / 4);
+            answer += padded;
+            (void)!::send(client, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
+            ::close(client);
+        }
+    }
+
+    int listener_ = -1;
+    QByteArray display_;
+    std::thread serving_;
+};
+
+// The advice about a display is given only when the window system could not be reached: where an X
+// server answers but refuses access, the advice is about its key; where none answers, about a virtual
+// one. Any other failure keeps the toolkit's own words. Either way the start ends with 1, not a crash.
 TEST(ProductBinary, OnlyAMissingDisplayIsCalledOne)
 {
+    RefusingXServer refusing;
+    ASSERT_FALSE(refusing.display().isEmpty());
+    enum class Advice { NoDisplay, Refused, Toolkit };
     const struct {
         const char* what;
         const char* platform; // QT_QPA_PLATFORM, nullptr: unset
-        const char* display;  // DISPLAY, nullptr: unset
-        bool noDisplay;
+        const char* display;  // DISPLAY, nullptr: unset, "refusing": the refusing server's
+        Advice advice;
     } rows[] = {
-        {"no DISPLAY", nullptr, nullptr, true},
-        {"an X server that is not there", "xcb", ":97", true},
-        {"an unknown platform", "nosuchplatform", nullptr, false},
-        {"an unknown platform beside an unreachable display", "nosuchplatform", ":97", false},
+        {"no DISPLAY", nullptr, nullptr, Advice::NoDisplay},
+        {"an X server that is not there", "xcb", ":97", Advice::NoDisplay},
+        {"an X server that refuses access", nullptr, "refusing", Advice::Refused},
+        {"an unknown platform", "nosuchplatform", nullptr, Advice::Toolkit},
+        {"an unknown platform beside an unreachable display", "nosuchplatform", ":97", Advice::Toolkit},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -1105,8 +1307,11 @@ TEST(ProductBinary, OnlyAMissingDisplayIsCalledOne)
         QProcessEnvironment env = withoutDisplay(machine, "C.UTF-8");
         if (row.platform)
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QLatin1String(row.platform));
-        if (row.display)
-            env.insert(QStringLiteral("DISPLAY"), QLatin1String(row.display));
+        const QByteArray display = row.display && qstrcmp(row.display, "refusing") == 0 ? refusing.display()
+                                                                                          : QByteArray(row.display);
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        env.insert(QStringLiteral("XAUTHORITY"), machine.dir("home") + QStringLiteral("/no-such-file"));
         const QString document = machine.document(QStringLiteral("a.ai"), QStringLiteral("24.0.0"));
         QProcess vornai;
         vornai.setProcessEnvironment(env);
@@ -1115,10 +1320,19 @@ TEST(ProductBinary, OnlyAMissingDisplayIsCalledOne)
         EXPECT_EQ(vornai.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(vornai.exitCode(), 1);
         const QString said = QString::fromLocal8Bit(vornai.readAllStandardError());
-        const QString advice = Localized::kMassage_NoDisplay(QStringLiteral("en")).arg(QStringLiteral(VORNAI_BINARY));
-        EXPECT_EQ(said.contains(advice), row.noDisplay) << qPrintable(said);
+        const QString noDisplay =
+            Localized::kMassage_NoDisplay(QStringLiteral("en")).arg(QStringLiteral(VORNAI_BINARY));
+        const QString refused = Localized::kMassage_DisplayRefused(QStringLiteral("en"))
+                                    .arg(QString::fromLatin1(display), machine.dir("home") + QStringLiteral("/no-such-file"),
+                                         QStringLiteral(VORNAI_BINARY));
+        EXPECT_EQ(said.contains(noDisplay), row.advice == Advice::NoDisplay) << qPrintable(said);
+        EXPECT_EQ(said.contains(refused), row.advice == Advice::Refused) << qPrintable(said);
+        // The server's reason is said once: the check of the display keeps it to itself.
+        EXPECT_EQ(said.count(QLatin1String(RefusingXServer::kReason).trimmed()), row.advice == Advice::Refused ? 1 : 0)
+            << qPrintable(said);
         // The toolkit's own account of the failure, which names the platforms it has.
-        EXPECT_EQ(said.contains(QStringLiteral("offscreen")) && !said.contains(advice), !row.noDisplay)
+        EXPECT_EQ(said.contains(QStringLiteral("offscreen")) && !said.contains(noDisplay),
+                  row.advice == Advice::Toolkit)
             << qPrintable(said);
     }
 }

@@ -137,6 +137,37 @@ TEST(ShellTexts, AlertsAndLabelsInBothLanguages)
     EXPECT_EQ(ShellTexts::aboutVersionLine("1.2.0", 42, ja), QString::fromUtf8("バージョン 1.2.0 (42)"));
 }
 
+// On standard error an alert is one line: the sentences its lines end keep their full stops, and a
+// system's reason, which has none of its own, gets one.
+TEST(ShellTexts, OnOneLineEachSentenceEnds)
+{
+    const QString en = QStringLiteral("en"), ja = QStringLiteral("ja");
+    const struct {
+        const char* what;
+        ShellTexts::Alert alert;
+        const char* line;
+    } rows[] = {
+        {"a document not handled",
+         ShellTexts::unexpectedError(QStringLiteral("doc.ai"), QStringLiteral("File name too long"), en),
+         "The document \u201cdoc.ai\u201d could not be handled. File name too long. The other documents are handled as "
+         "usual."},
+        {"a start that failed",
+         ShellTexts::launchFailed("24.0", "Adobe Illustrator 2020",
+                                  QStringLiteral("The application could not be started: Argument list too long"), 2, en),
+         "Could not start Adobe Illustrator 2020 (24.0). The application could not be started: Argument list too "
+         "long. 2 documents were not opened."},
+        {"a message broken in two", ShellTexts::defect2200(en),
+         "Danger! Illustrator CC 2018 v22.0.0 is installed. There is a serious bug in v22.0.0. Please update it now."},
+        {"a message broken mid-sentence, ja", ShellTexts::defect2200(ja),
+         "危険！ Illustrator CC 2018 v22.0.0 が インストールされています。 v22.0.0 には深刻なバグがあります。 "
+         "すぐにアップデートしてください。"},
+        {"a reason in Japanese", ShellTexts::unexpectedError(QString(), QString::fromUtf8("ファイル名が長すぎます"), ja),
+         "予期しないエラーが発生しました。 ファイル名が長すぎます。"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ShellTexts::onOneLine(row.alert), QString::fromUtf8(row.line)) << row.what;
+}
+
 TEST(CommandLine, DocumentsAreBytesMadeAbsolute)
 {
     const QByteArray notUtf8("caf\xe9 (1) & $x.ai");

@@ -42,18 +42,35 @@ public:
     void stop(const QByteArray& bundlePath);
 };
 
-// Records every start; answers `result` (success unless set otherwise).
+// Records every call; answers `result` (success unless set otherwise). With perStart set, the
+// documents go to starts of that many each, as a real launcher splits a long list: goOn is asked
+// before each start, and onStart is called for each one made.
 class FakeLauncher : public platform::Launcher {
 public:
     struct Call {
         QByteArray bundle;
         QList<QByteArray> documents;
+        int starts = 0; // counted only with perStart set
     };
     QList<Call> calls;
     platform::LaunchResult result = platform::LaunchResult::started();
-    platform::LaunchResult openDocuments(const QByteArray& bundlePath, const QList<QByteArray>& documents) override
+    qsizetype perStart = 0;
+    std::function<void()> onStart;
+    platform::LaunchResult openDocuments(const QByteArray& bundlePath, const QList<QByteArray>& documents,
+                                         const GoOn& goOn) override
     {
         calls.append({bundlePath, documents});
+        for (qsizetype at = 0; perStart > 0 && at < documents.size(); at += perStart) {
+            if (goOn && !goOn()) {
+                platform::LaunchResult stopped;
+                stopped.failure = platform::LaunchResult::Failure::Stopped;
+                stopped.documentsStarted = at;
+                return stopped;
+            }
+            ++calls.last().starts;
+            if (onStart)
+                onStart();
+        }
         return result;
     }
 };

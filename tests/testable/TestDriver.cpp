@@ -1,5 +1,6 @@
 #include "TestDriver.h"
 
+#include "platform/Services.h"
 #include "shell/MainMenuBar.h"
 #include "ui/infowindow/InfoWindow.h"
 
@@ -38,9 +39,20 @@ QString plainText(QString text)
 
 TestDriver::TestDriver(QObject* parent) : QObject(parent)
 {
+    installedAlerts_ = platform::services().alerts;
+    if (installedAlerts_) {
+        alerts_ = std::make_unique<AnsweredAlerts>(installedAlerts_);
+        platform::services().alerts = alerts_.get();
+    }
     qApp->installEventFilter(this);
     notifier_ = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TestDriver::readCommands);
+}
+
+TestDriver::~TestDriver()
+{
+    if (alerts_ && platform::services().alerts == alerts_.get())
+        platform::services().alerts = installedAlerts_;
 }
 
 bool TestDriver::eventFilter(QObject* watched, QEvent* event)

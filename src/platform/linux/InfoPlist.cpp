@@ -3,7 +3,6 @@
 
 #include <QCryptographicHash>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -40,8 +39,6 @@ struct InfoPlistAccess {
 };
 
 namespace {
-
-std::atomic<quint64> parses{0};
 
 // Identity and version of a file: a changed file is read again.
 struct Stamp {
@@ -93,7 +90,6 @@ std::optional<InfoPlist> parse(const QByteArray& bytes)
 {
     if (bytes.isEmpty() || !infoPlistSafeToParse(bytes))
         return std::nullopt;
-    parses.fetch_add(1);
     plist_t root = nullptr;
     plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
     if (!root)
@@ -182,11 +178,6 @@ std::optional<InfoPlist> InfoPlist::read(const QByteArray& path)
     const std::lock_guard<std::mutex> lock(cacheLock);
     cache[path] = Cached{stamp, digest, result};
     return result;
-}
-
-quint64 InfoPlist::parseCount()
-{
-    return parses.load();
 }
 
 QByteArray mainExecutablePath(const QByteArray& bundlePath, bool* invalid)

@@ -2,13 +2,14 @@
 
 #include "platform/Catalogue.h"
 #include "platform/Services.h"
+#include "platform/linux/LinuxLauncher.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 // The Linux side of the catalogue's services: where applications are installed, which processes
-// run, starting an application bundle with documents and asking one to quit.
+// run and asking one to quit; starting a bundle with documents is LinuxLauncher.h's.
 namespace platform::linux_impl {
 
 // "/Applications", or VORNAI_APPLICATIONS_DIR when that is set and not empty; the per-user data
@@ -26,36 +27,10 @@ class LinuxProcessTable : public ProcessTable {
 public:
     QList<QByteArray> executables() override;
     std::unique_ptr<Snapshot> snapshot() override;
-    // How many snapshots walked /proc so far.
-    int walks() const { return walks_; }
     // The processes of this user that run the bundle's main executable: that very file (same device
     // and inode), started through a path inside the bundle's resolved folder. None when the
     // executable, links followed, lies outside that folder: a shared program is not the bundle's.
     static QList<int> pidsRunning(const QByteArray& bundlePath, const QByteArray& executable);
-
-private:
-    int walks_ = 0;
-};
-
-// Starts BUNDLE/Contents/MacOS/<CFBundleExecutable> with the documents as its arguments, byte for
-// byte, in a new session with its standard streams on /dev/null. Never through a shell. Returns
-// once the program has been executed, or with the reason when it could not be. Documents beyond the
-// system's argument limit go to further starts, in their order; the first start that fails ends it.
-class LinuxLauncher : public Launcher {
-public:
-    LaunchResult openDocuments(const QByteArray& bundlePath, const QList<QByteArray>& documents) override;
-
-    // The bytes the documents of one start of exe may take, each counted with its NUL and its
-    // pointer, as the system counts them: its argument limit less this process's environment, the
-    // program's path and a margin.
-    static qsizetype argumentSpace(const QByteArray& exe);
-    // How many documents go to each start, in order, so that each start takes at most space bytes.
-    // A document that fits no start (over space, or over the limit of one argument) goes alone.
-    static QList<qsizetype> startSizes(const QList<QByteArray>& documents, qsizetype space);
-
-    // The executable the bundle starts with: Contents/MacOS/<CFBundleExecutable of Info.plist>.
-    // Empty when the plist names none or it is not a regular executable file; failure then says why.
-    static QByteArray bundleExecutable(const QByteArray& bundlePath, LaunchResult::Failure* failure = nullptr);
 };
 
 // SIGTERM to every process of this user that runs the bundle's own main executable

@@ -20,8 +20,14 @@ FileStatus statusOf(const QByteArray& path, bool followLink)
 {
     FileStatus result;
     struct stat st {};
-    if (path.isEmpty() || (followLink ? ::stat(path.constData(), &st) : ::lstat(path.constData(), &st)) != 0)
+    if (path.isEmpty()) {
+        result.error = ENOENT;
         return result;
+    }
+    if ((followLink ? ::stat(path.constData(), &st) : ::lstat(path.constData(), &st)) != 0) {
+        result.error = errno;
+        return result;
+    }
     if (S_ISREG(st.st_mode))
         result.type = FileStatus::Type::Regular;
     else if (S_ISDIR(st.st_mode))

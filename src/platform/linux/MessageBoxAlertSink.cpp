@@ -176,8 +176,6 @@ int MessageBoxAlertSink::showAlert(const AlertRequest& request)
 
 bool MessageBoxAlertSink::canBeAnswered() const
 {
-    if (answeredFromOutside)
-        return true;
     const QString platform = QGuiApplication::platformName();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }

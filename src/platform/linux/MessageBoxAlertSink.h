@@ -9,11 +9,8 @@ class MessageBoxAlertSink : public AlertSink {
 public:
     int showAlert(const AlertRequest& request) override;
     void showMessage(const QString& text) override;
-    // False on a platform that shows no window (offscreen, minimal), unless answeredFromOutside.
+    // False on a platform that shows no window (offscreen, minimal).
     bool canBeAnswered() const override;
-
-    // Someone drives the windows from outside (a test harness), whatever the platform.
-    bool answeredFromOutside = false;
 };
 
 } // namespace platform

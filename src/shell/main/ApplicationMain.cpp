@@ -13,6 +13,7 @@
 #include "platform/linux/LinuxCatalogue.h"
 #include "platform/linux/LinuxQuitSignals.h"
 #include "platform/linux/LinuxServices.h"
+#include "platform/linux/X11DisplayProbe.h"
 #include "shell/App.h"
 #include "shell/CommandLine.h"
 #include "shell/InstanceChannel.h"
@@ -21,12 +22,17 @@
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
 QtMessageHandler toolkitMessages = nullptr;
 QByteArray programName;
 bool displayUnreachable = false;
+// The X display the toolkit could not reach (empty: the one of DISPLAY); none for Wayland.
+std::optional<QByteArray> unreachableX11Display;
+
+constexpr QLatin1String kNoX11Connection("could not connect to display");
 
 // Whether the window-system plugin just said that it could not reach its display (the X server of
 // DISPLAY, or a Wayland compositor). The toolkit ends that start with the same fatal error as any
@@ -34,15 +40,43 @@ bool displayUnreachable = false;
 bool saysDisplayUnreachable(const QMessageLogContext& context, const QString& message)
 {
     const QLatin1String category(context.category ? context.category : "");
-    if (category == QLatin1String("qt.qpa.xcb"))
-        return message.contains(QLatin1String("could not connect to display"), Qt::CaseInsensitive);
+    if (category == QLatin1String("qt.qpa.xcb")) {
+        const qsizetype at = message.indexOf(kNoX11Connection, 0, Qt::CaseInsensitive);
+        if (at < 0)
+            return false;
+        unreachableX11Display = message.mid(at + kNoX11Connection.size()).trimmed().toLocal8Bit();
+        return true;
+    }
     if (category.startsWith(QLatin1String("qt.qpa.wayland")))
         return message.contains(QLatin1String("wl_display"), Qt::CaseInsensitive);
     return false;
 }
 
+// The file an X client reads its key from: XAUTHORITY, or ~/.Xauthority without it.
+QString x11KeyFile()
+{
+    const QString named = qEnvironmentVariable("XAUTHORITY");
+    if (!named.isEmpty())
+        return named;
+    const QString home = qEnvironmentVariable("HOME");
+    return home.isEmpty() ? QStringLiteral("~/.Xauthority") : home + QStringLiteral("/.Xauthority");
+}
+
+// What to say when the display could not be reached: an X server that is there but refuses this
+// process wants its key (the usual trap after su or sudo); where none answers, a display is missing.
+QString unreachableDisplayAdvice()
+{
+    const QString program = QString::fromLocal8Bit(programName);
+    if (unreachableX11Display && platform::x11::refusalOfDisplay(*unreachableX11Display)) {
+        const QByteArray display =
+            unreachableX11Display->isEmpty() ? qgetenv("DISPLAY") : *unreachableX11Display;
+        return Localized::kMassage_DisplayRefused().arg(QString::fromLocal8Bit(display), x11KeyFile(), program);
+    }
+    return Localized::kMassage_NoDisplay().arg(program);
+}
+
 // A toolkit that cannot set up its window system aborts with advice meant for whoever packaged it.
-// When there is simply no display, say instead what the user can do; any other failure keeps the
+// When the display cannot be reached, say instead what the user can do; any other failure keeps the
 // toolkit's own words. Either way the start ends with 1, not with a crash.
 void startUpMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
@@ -53,8 +87,7 @@ void startUpMessage(QtMsgType type, const QMessageLogContext& context, const QSt
             toolkitMessages(type, context, message);
         return;
     }
-    const QString said = displayUnreachable ? Localized::kMassage_NoDisplay().arg(QString::fromLocal8Bit(programName))
-                                            : qFormatLogMessage(type, context, message);
+    const QString said = displayUnreachable ? unreachableDisplayAdvice() : qFormatLogMessage(type, context, message);
     std::fprintf(stderr, "%s\n", said.toLocal8Bit().constData());
     std::fflush(stderr);
     std::_Exit(1); // half-made toolkit objects are better not destroyed
@@ -100,8 +133,6 @@ int applicationMain(int argc, char** argv, const ApplicationAttachment& attach)
     platform::FileIconLoader iconLoader;
     platform::FileDialogSavePanel savePanel;
     platform::Services set;
-    // A harness that drives the windows answers the alerts even where no window can be seen.
-    linuxServices.alerts.answeredFromOutside = bool(attach);
     linuxServices.install(set);
     set.icons = &iconLoader;
     set.savePanel = &savePanel;
