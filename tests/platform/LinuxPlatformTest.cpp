@@ -1,17 +1,12 @@
 #include "platform/linux/LinuxServices.h"
 #include "support/Fakes.h"
-#include "support/FileTrace.h"
-#include "support/PermissionsObeyed.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QScreen>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -22,22 +17,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <csignal>
-#include <fcntl.h>
+#include <algorithm>
+#include <array>
 #include <functional>
-#include <mutex>
-#include <optional>
-#include <string>
-#include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
+#include <utility>
 
 namespace {
 
