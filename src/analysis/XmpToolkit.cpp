@@ -8,7 +8,9 @@
 
 #include "platform/DocumentSource.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 namespace FileInfo {
@@ -39,6 +41,32 @@ struct ToolkitObjects {
     }
 };
 
+// A document this short holds nothing any of the toolkit's readers could choke on: even its
+// densest XMP (a node every few bytes) stays within kToolkitMemory and kMarksPerParse.
+constexpr qint64 kSmallDocument = qint64(128) << 10;
+
+bool fits(qint64 bytes, qint64 marks)
+{
+    return toolkitMemory(bytes, marks) <= kToolkitMemory && marks <= kMarksPerParse;
+}
+
+// Whether the reader the toolkit has for the document's format takes only what the scan measured.
+// Otherwise it is made to read the packets alone, which packetsFit has bounded.
+bool readerFits(const XmpSource& source, XmpFileType format)
+{
+    const XmpMeasure& m = source.measure;
+    switch (format) {
+    case XMP_FT_UNKNOWN: return false; // read by packets anyway
+    case XMP_FT_PS:
+    case XMP_FT_EPS:
+        // Its PostScript reader also takes the comment lines, and does not come back from some
+        // "/DOCINFO" pdfmarks.
+        return m.postScript && !m.docInfo && toolkitMemory(m.packetBytes + m.commentBytes, m.packetMarks) <= kToolkitMemory;
+    case XMP_FT_PHOTOSHOP: return m.resourceBytes >= 0 && fits(m.resourceBytes, m.resourceMarks);
+    default: return source.length <= kSmallDocument;
+    }
+}
+
 XmpReading readWithExempi(const XmpSource& source)
 {
     static std::once_flag initialised;
@@ -50,9 +78,12 @@ XmpReading readWithExempi(const XmpSource& source)
     XmpReading reading;
     ToolkitObjects objects;
     // Read-only, with the format left to the toolkit. It finds the format from the bytes, not from
-    // the name, so the scan's open file reads as the document does.
+    // the name, so the scan's open file reads as the document does. Its reader for that format
+    // (native metadata before the XMP) is used where what it takes was measured.
     const QByteArray path = source.openPath.isEmpty() ? source.file.nativePath() : source.openPath;
-    objects.file = xmp_files_open_new(path.constData(), XMP_OPEN_READ);
+    const XmpFileType format = xmp_files_check_file_format(path.constData());
+    const int options = XMP_OPEN_READ | (readerFits(source, format) ? 0 : XMP_OPEN_USEPACKETSCANNING);
+    objects.file = xmp_files_open_new(path.constData(), XmpOpenFileOptions(options));
     if (!objects.file) {
         reading.status = XmpReading::Status::ToolkitError;
         return reading;
@@ -73,6 +104,20 @@ XmpReading readWithExempi(const XmpSource& source)
 }
 
 } // namespace
+
+qint64 toolkitMemory(qint64 bytes, qint64 marks)
+{
+    // Saturates: the measures of a huge document are only compared with the bound.
+    const qint64 most = std::numeric_limits<qint64>::max() / 2;
+    return std::min(bytes, most / 8) * 7 + std::min(marks, most / 1024) * 700;
+}
+
+bool packetsFit(const XmpMeasure& measure)
+{
+    // The toolkit keeps every packet it reads; the time and depth of a parse are one packet's.
+    return toolkitMemory(measure.packetBytes, measure.packetMarks) <= kToolkitMemory
+           && measure.largestMarks <= kMarksPerParse;
+}
 
 void setXmpReader(XmpReader reader)
 {

@@ -24,12 +24,12 @@ namespace {
 
 class XmpToolkitTest : public AnalysisTest {
 protected:
-    // The longest packet the scan measured in the document, read in blocks of chunk bytes.
-    static qint64 measured(const FileRef& file, qint64 chunk)
+    // What the scan measured of the document, read in blocks of chunk bytes.
+    static XmpMeasure measured(const FileRef& file, qint64 chunk)
     {
         ScanSession session(file, scaled(chunk));
-        session.creatorTool(session.length()); // no CreatorTool element: scans to the end
-        return session.xmpSource().largestPacket;
+        session.creatorTool(100); // a ladder's answer first, then the rest for the toolkit
+        return session.xmpSource().measure;
     }
 
     docfix::Folder folder;
@@ -142,15 +142,35 @@ TEST_F(XmpToolkitTest, DocumentThatVanishedIsAReadError)
     EXPECT_TRUE(alerts.messages.isEmpty());
 }
 
-// Packets are measured from "<?xpacket begin" to "<?xpacket end", wherever the blocks cut them; a
-// packet that never ends runs to the end of the document, and what lies between packets is no
-// packet.
+// Packets are measured from "<?xpacket" to the valid trailer of their own character form,
+// wherever the blocks cut them; a packet that never ends runs to the end of the document, and what
+// lies between packets is no packet. Every packet counts: the toolkit keeps all it reads.
 TEST_F(XmpToolkitTest, PacketsAreMeasuredWhereverTheBlocksCutThem)
 {
     const QByteArray packet = docfix::xmpPacket(QStringLiteral("tool"), true);
     const qint64 p = packet.size();
     const QByteArray gap(20'000, 'x');
-    const QByteArray unterminated = QByteArray(packet).replace("<?xpacket end=", "<?xpacket-end=");
+    const qint64 w2 = 2 * (p - 2); // the packet in 16 bits: its three-byte mark is one character
+    auto withEnd = [&packet](const QByteArray& trailer) { return QByteArray(packet).replace("<?xpacket end=\"r\"?>", trailer); };
+    auto wide = [](const QByteArray& text, const char* codec) {
+        const QString s = QString::fromUtf8(text);
+        if (qstrcmp(codec, "16BE") == 0 || qstrcmp(codec, "16LE") == 0) {
+            QByteArray out;
+            for (const QChar c : s) {
+                const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+                out.append(codec[2] == 'B' ? hi : lo).append(codec[2] == 'B' ? lo : hi);
+            }
+            return out;
+        }
+        QByteArray out;
+        for (const char32_t c : s.toUcs4()) {
+            QByteArray unit(4, '\0');
+            for (int b = 0; b < 4; ++b)
+                unit[codec[2] == 'B' ? 3 - b : b] = char((c >> (8 * b)) & 0xFF);
+            out.append(unit);
+        }
+        return out;
+    };
     struct Case {
         const char* name;
         QByteArray content;
@@ -159,47 +179,97 @@ TEST_F(XmpToolkitTest, PacketsAreMeasuredWhereverTheBlocksCutThem)
     };
     const Case cases[] = {
         {"None", "%PDF-1.5\n" + gap, 0, 0},
-        {"One", "%PDF-1.5\n" + packet + gap, p, p + 32},
-        {"TwoApart", "%PDF-1.5\n" + packet + gap + packet + gap + packet, p, p + 32},
-        {"LongerOfTwo", packet + gap + longPacket(QStringLiteral("t"), 5'000), p + 5'000, p + 5'200},
-        {"EndAfterBlanks", QByteArray(packet).replace("<?xpacket end=", "<?xpacket \r\n\tend=") + gap, p, p + 40},
-        {"NeverEnds", "%PDF-1.5\n" + unterminated + gap, p + gap.size(), p + gap.size()},
-        {"NestedBegin", packet.left(60) + packet + gap, p + 60, p + 92},
+        {"One", "%PDF-1.5\n" + packet + gap, p, p},
+        {"ThreeApart", "%PDF-1.5\n" + packet + gap + packet + gap + packet, 3 * p, 3 * p},
+        {"SingleQuotes", withEnd("<?xpacket end='w'?>") + gap, p, p},
+        {"NeverEnds", "%PDF-1.5\n" + withEnd("<?xpacket-end=\"r\"?>") + gap, p + gap.size(), p + gap.size()},
+        // Trailers the toolkit does not take do not end the packet.
+        {"BadAccess", withEnd("<?xpacket end='x'?>") + gap + packet, p + gap.size() + p, p + gap.size() + p},
+        {"MixedQuotes", withEnd("<?xpacket end='w\"?>") + gap, p + gap.size(), p + gap.size()},
+        {"BlankBeforeEnd", withEnd("<?xpacket  end='w'?>") + gap, p + gap.size(), p + gap.size() + 1},
+        {"NestedBegin", packet.left(60) + packet + gap, p + 60, p + 60},
         {"CutAtTheEnd", gap + "<?xpacket", 9, 9},
+        {"CutTrailerAtTheEnd", gap + packet.left(p - 3), p - 3, p - 3},
+        // The wide forms: the byte-order mark is one character of them. Text of one byte order read
+        // one byte later is text of the other, so a packet is measured in both.
+        {"Utf16BE", "%PDF-1.5\n" + wide(packet + "\n", "16BE") + gap, w2, 2 * w2},
+        {"Utf16LE", "%PDF-1.5\n" + wide(packet + "\n", "16LE") + gap, w2, 2 * w2},
+        {"Utf32BE", "%PDF-1.5\n" + wide(packet + "\n", "32BE") + gap, 2 * w2, 4 * w2},
+        {"Utf32LE", "%PDF-1.5\n" + wide(packet + "\n", "32LE") + gap, 2 * w2, 4 * w2},
+        // An 8-bit trailer ends no 16-bit packet.
+        {"Utf16EndedIn8Bits", wide(packet.left(p - 19), "16LE") + "<?xpacket end='w'?>" + gap,
+         2 * (p - 21) + 19 + gap.size(), 2 * (p - 21) + 19 + gap.size()},
     };
     for (const Case& c : cases) {
         const FileRef f = folder.write(QStringLiteral("m.ai"), c.content);
-        for (const qint64 chunk : {qint64(5), qint64(16), qint64(21), qint64(4096)}) {
-            const qint64 m = measured(f, chunk);
-            EXPECT_GE(m, c.least) << c.name << " in blocks of " << chunk;
-            EXPECT_LE(m, c.most) << c.name << " in blocks of " << chunk;
+        for (const qint64 chunk : {qint64(1), qint64(5), qint64(16), qint64(37), qint64(4096)}) {
+            const XmpMeasure m = measured(f, chunk);
+            EXPECT_GE(m.packetBytes, c.least) << c.name << " in blocks of " << chunk;
+            EXPECT_LE(m.packetBytes, c.most) << c.name << " in blocks of " << chunk;
         }
     }
 }
 
-// A packet too long for the toolkit to parse within the analysis's memory is not handed to it: the
-// CreatorTool is then empty. With the limit off the scan measures the packets the ladders did not
-// reach.
-TEST_F(XmpToolkitTest, APacketTooLongForTheAnalysisIsNotHandedToTheToolkit)
+// The marks of a packet ('<', '&' and '=': the nodes the toolkit builds) are counted wherever
+// the blocks cut it, and so are the toolkit's other readings: the image resources of a Photoshop
+// document, the comment lines and pdfmarks of a PostScript one.
+TEST_F(XmpToolkitTest, WhatTheToolkitsReadersTakeIsMeasured)
+{
+    const QByteArray packet = docfix::xmpPacket(QStringLiteral("tool"), true);
+    const qint64 marks = packet.count('<') + packet.count('&') + packet.count('=');
+    const QByteArray dense = QByteArray(packet).replace("/>", "/><a>&amp;=</a>");
+    const QByteArray eps = docfix::illustratorHead(QStringLiteral("Adobe Illustrator(R) 8.0"), QStringLiteral("8.0"), "\r", true);
+    const qint64 creatorLine = QByteArray("%%Creator: Adobe Illustrator(R) 8.0").size();
+    const qint64 titleLine = QByteArray("%%Title: (drawing)").size();
+    for (const qint64 chunk : {qint64(1), qint64(7), qint64(4096)}) {
+        XmpMeasure m = measured(folder.write(QStringLiteral("a.ai"), "%PDF\n" + packet + "\n" + dense), chunk);
+        EXPECT_EQ(m.packetMarks, 2 * marks + 4) << chunk;
+        EXPECT_EQ(m.largestMarks, marks + 4) << chunk;
+        EXPECT_FALSE(m.postScript);
+        EXPECT_EQ(m.resourceBytes, -1);
+
+        m = measured(folder.write(QStringLiteral("b.eps"), eps + "[ /Creator (x) /DOCINFO pdfmark\r"), chunk);
+        EXPECT_TRUE(m.postScript);
+        EXPECT_EQ(m.commentBytes, creatorLine + titleLine) << chunk;
+        EXPECT_TRUE(m.docInfo);
+        m = measured(folder.write(QStringLiteral("c.eps"), docfix::dosEps(eps + "%%Title: " + QByteArray(5'000, 'x'))), chunk);
+        EXPECT_TRUE(m.postScript);
+        EXPECT_FALSE(m.docInfo);
+        EXPECT_EQ(m.commentBytes, creatorLine + titleLine + 9 + 5'000) << chunk; // the last runs to the end
+
+        const QByteArray psd = docfix::psd(dense);
+        m = measured(folder.write(QStringLiteral("d.psd"), psd), chunk);
+        EXPECT_EQ(m.resourceBytes, 12 + dense.size() + dense.size() % 2) << chunk;
+        EXPECT_EQ(m.resourceMarks, marks + 4) << chunk;
+    }
+}
+
+// Packets too long or too dense for the toolkit to parse within the analysis's memory and time
+// are not handed to it: the CreatorTool is then empty. With the limit off the scan measures the
+// packets the ladders did not reach.
+TEST_F(XmpToolkitTest, PacketsTooLongForTheAnalysisAreNotHandedToTheToolkit)
 {
     fakeToolkit(QStringLiteral("toolkit value"));
     const QString tool = QStringLiteral("Adobe Photoshop 21.0");
     const qint64 small = docfix::xmpPacket(tool, true).size();
+    const qint64 most = kToolkitMemory / 7 - 10'000; // bytes, leaving room for a small packet's marks
     struct Case {
         const char* name;
         qint64 at;   // where the packet lies
         qint64 text; // its long text
+        int copies;  // of the packet, one after the other
         bool limit;
         bool handed;
     };
     const Case cases[] = {
-        {"JustFits", 0, kLargestToolkitPacket - small - 1'000, true, true},
-        {"TooLong", 0, kLargestToolkitPacket, true, false},
-        {"TooLongPastTheLadders", 500'000, kLargestToolkitPacket, false, false},
-        {"FitsPastTheLadders", 500'000, 1'000, false, true},
+        {"JustFits", 0, most - small, 1, true, true},
+        {"TooLong", 0, most, 1, true, false},
+        {"TwoThatFitAlone", 0, most / 2 + 6'000, 2, true, false},
+        {"TooLongPastTheLadders", 500'000, most, 1, false, false},
+        {"FitsPastTheLadders", 500'000, 1'000, 1, false, true},
     };
     for (const Case& c : cases) {
-        const QByteArray packet = longPacket(tool, c.text);
+        const QByteArray packet = longPacket(tool, c.text).repeated(c.copies);
         const FileRef f = folder.sparse(QStringLiteral("long.ai"), c.at + packet.size() + 100'000, {{c.at, packet}});
         ScanConfig config = scaled(1 << 20);
         config.limitSizeMB = 1'000'000; // the whole file within the limit
@@ -209,6 +279,86 @@ TEST_F(XmpToolkitTest, APacketTooLongForTheAnalysisIsNotHandedToTheToolkit)
             << c.name;
         EXPECT_EQ(toolkitCalls, c.handed ? 1 : 0) << c.name;
     }
+    // A short packet with more nodes than one parse may hold.
+    const QByteArray dense =
+        longPacket(tool, 0).replace("<dc:format>", "<dc:format>" + QByteArray("&amp;").repeated(kMarksPerParse));
+    toolkitCalls = 0;
+    EXPECT_EQ(GetCreatorTool(folder.write(QStringLiteral("dense.ai"), "%PDF-1.5\n" + dense), true), QString());
+    EXPECT_EQ(toolkitCalls, 0);
+}
+
+namespace {
+
+void appendBig32(QByteArray& out, quint32 v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((v >> shift) & 0xFF));
+}
+
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (const char c : bytes) {
+        crc ^= uchar(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// A PNG image with the XMP as the text of its "XML:com.adobe.xmp" chunk.
+QByteArray pngWithXmp(const QByteArray& xmp)
+{
+    auto chunk = [](const QByteArray& type, const QByteArray& data) {
+        QByteArray out;
+        appendBig32(out, quint32(data.size()));
+        out.append(type).append(data);
+        appendBig32(out, crc32(type + data));
+        return out;
+    };
+    QByteArray header;
+    appendBig32(header, 1);
+    appendBig32(header, 1);
+    header.append("\x08\x02\0\0\0", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header)
+           + chunk("iTXt", QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + xmp) + chunk("IEND", "");
+}
+
+} // namespace
+
+// The toolkit's reader for the document's format takes native metadata before the XMP: it is used
+// where what it takes was measured; otherwise the toolkit reads the packets alone. Its PostScript
+// reader never comes back from a "/DOCINFO" pdfmark without a '[' before it.
+TEST_F(XmpToolkitTest, TheToolkitsReaderForTheFormatIsUsedWhereItWasMeasured)
+{
+    const QByteArray photoshop = docfix::xmpPacket(QStringLiteral("Adobe Photoshop 21.0 (Macintosh)"), true);
+    const QByteArray eps8 = docfix::illustratorHead(QStringLiteral("Adobe Illustrator(R) 8.0"), QStringLiteral("8.0"), "\n", true);
+    const QByteArray bare = QByteArray(photoshop).replace("<?xpacket end=\"r\"?>", "").mid(photoshop.indexOf("<x:xmpmeta"));
+    struct Case {
+        const char* name;
+        QByteArray content;
+        QString tool;
+    };
+    const Case cases[] = {
+        {"Psd", docfix::psd(photoshop) + QByteArray(300'000, '<'), "Adobe Photoshop 21.0 (Macintosh)"},
+        {"PsdWhoseResourcesAreTooDense",
+         docfix::psd(bare.repeated(2) + QByteArray("<a/>").repeated(kMarksPerParse)), ""},
+        {"EpsWithoutXmp", eps8, "Adobe Illustrator(R) 8.0"},
+        {"EpsDocInfoWithoutBracket", eps8 + "/Creator (Adobe Illustrator 9) /DOCINFO pdfmark\n", ""},
+        {"EpsDocInfoWithoutBracketAndXmp",
+         eps8 + "%ADO_ContainsXMP: MainFirst\n" + photoshop + "\n/DOCINFO pdfmark\n", "Adobe Photoshop 21.0 (Macintosh)"},
+        {"EpsCreatorTooLong", QByteArray(eps8).replace("(R) 8.0", "(R) 8.0" + QByteArray(kToolkitMemory / 7, ' ')), ""},
+        {"SmallPngWithoutWrapper", pngWithXmp(bare), "Adobe Photoshop 21.0 (Macintosh)"},
+        {"PngWithoutWrapper", pngWithXmp(bare + QByteArray(200'000, ' ')), ""},
+        {"PngWithPacket", pngWithXmp(photoshop + QByteArray(200'000, ' ')), "Adobe Photoshop 21.0 (Macintosh)"},
+    };
+    for (const Case& c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(CreatorTool_mbs(folder.write(QStringLiteral("r.ai"), c.content)), c.tool) << c.name;
+        EXPECT_LT(timer.elapsed(), 5'000) << c.name;
+    }
+    EXPECT_TRUE(alerts.messages.isEmpty());
 }
 
 // The toolkit reads the file the scan has open: a document renamed over by a huge sparse file
