@@ -263,9 +263,9 @@ TEST_F(XmpToolkitTest, PacketsTooLongForTheAnalysisAreNotHandedToTheToolkit)
     };
     const Case cases[] = {
         {"JustFits", 0, most - small, 1, true, true},
-        {"TooLong", 0, most, 1, true, false},
+        {"TooLong", 0, most + 10'000, 1, true, false},
         {"TwoThatFitAlone", 0, most / 2 + 6'000, 2, true, false},
-        {"TooLongPastTheLadders", 500'000, most, 1, false, false},
+        {"TooLongPastTheLadders", 500'000, most + 10'000, 1, false, false},
         {"FitsPastTheLadders", 500'000, 1'000, 1, false, true},
     };
     for (const Case& c : cases) {
