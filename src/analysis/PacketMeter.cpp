@@ -57,14 +57,30 @@ Kind kindOf(const char* data, qint64 available, int width, bool bigEndian)
     return chars == kTrailerChars ? Kind::Trailer : Kind::Unsure;
 }
 
-qint64 marksIn(const char* data, qint64 length)
+// Whether an array item's tag ("<rdf:li" or "</rdf:li") ends at data[i], the byte after its name:
+// the bytes before it are looked at down to data[0].
+bool itemTagEndsAt(const char* data, qint64 i)
 {
-    qint64 n = 0;
-    for (qint64 i = 0; i < length; ++i) {
+    const char c = data[i];
+    if (i < 7 || !(c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n'))
+        return false;
+    if (std::memcmp(data + i - 6, "rdf:li", 6) != 0)
+        return false;
+    return data[i - 7] == '<' || (i >= 8 && data[i - 7] == '/' && data[i - 8] == '<');
+}
+
+// The marks in data[from, to). An item's tag counts where it ends, so that one the blocks cut is
+// known by the block that holds its end, which keeps what came before it.
+XmpMarks marksIn(const char* data, qint64 from, qint64 to)
+{
+    qint64 all = 0;
+    qint64 items = 0;
+    for (qint64 i = from; i < to; ++i) {
         const char c = data[i];
-        n += (c == '<') | (c == '&') | (c == '=');
+        all += (c == '<') | (c == '&') | (c == '=');
+        items += itemTagEndsAt(data, i);
     }
-    return n;
+    return XmpMarks{all, all - items};
 }
 
 quint32 big32(const char* p)
@@ -127,15 +143,15 @@ void PacketMeter::countMarks(Form& form, qint64 to, const Block& block)
     const qint64 from = std::max(form.countedTo, block.base);
     to = std::min(to, block.end());
     if (to > from)
-        form.marks += marksIn(block.data + (from - block.base), to - from);
+        form.marks += marksIn(block.data, from - block.base, to - block.base);
     form.countedTo = std::max(form.countedTo, to);
 }
 
 void PacketMeter::close(Form& form, qint64 end)
 {
     done_.packetBytes += end - form.openedAt;
-    done_.packetMarks += form.marks;
-    done_.largestMarks = std::max(done_.largestMarks, form.marks);
+    done_.packetMarks += form.marks.all;
+    done_.largestProperties = std::max(done_.largestProperties, form.marks.properties);
     form.openedAt = -1;
 }
 
@@ -153,11 +169,11 @@ void PacketMeter::decide(Form& form, const Pending& marker, const Block& block)
     if (form.openedAt >= 0)
         return;
     form.openedAt = marker.pos;
-    form.marks = 0;
+    form.marks = XmpMarks();
     // The bytes before the block were passed before the packet was known to be open.
     const qint64 before = std::min<qint64>(block.base - marker.pos, marker.bytes.size());
     if (before > 0)
-        form.marks += marksIn(marker.bytes.constData(), before);
+        form.marks += marksIn(marker.bytes.constData(), 0, before);
     form.countedTo = std::max(marker.pos, block.base);
 }
 
@@ -260,7 +276,7 @@ void PacketMeter::takeResources(const Block& block)
     const qint64 from = std::max(resourcesFrom_, block.fresh);
     const qint64 to = std::min(resourcesEnd_, block.end());
     if (to > from)
-        resourcesMarks_ += marksIn(block.data + (from - block.base), to - from);
+        resourcesMarks_ += marksIn(block.data, from - block.base, to - block.base);
 }
 
 XmpMeasure PacketMeter::measure(qint64 end) const
@@ -272,16 +288,16 @@ XmpMeasure PacketMeter::measure(qint64 end) const
     for (const Form& form : forms_) {
         // What is still open, or could still open, runs to the end of the document.
         qint64 from = form.openedAt;
-        qint64 marks = form.openedAt >= 0 ? form.marks : 0;
+        XmpMarks marks = form.openedAt >= 0 ? form.marks : XmpMarks();
         for (const Pending& marker : form.pending) {
             if (from < 0)
                 from = marker.pos;
-            marks += marksIn(marker.bytes.constData(), marker.bytes.size());
+            marks += marksIn(marker.bytes.constData(), 0, marker.bytes.size());
         }
         if (from >= 0) {
             m.packetBytes += end - from;
-            m.packetMarks += marks;
-            m.largestMarks = std::max(m.largestMarks, marks);
+            m.packetMarks += marks.all;
+            m.largestProperties = std::max(m.largestProperties, marks.properties);
         }
     }
     if (resourcesFrom_ >= 0) {

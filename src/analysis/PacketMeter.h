@@ -40,7 +40,7 @@ private:
         bool bigEndian = false;
         qint64 openedAt = -1; // where the packet that is open began
         qint64 countedTo = 0; // its marks are counted up to here
-        qint64 marks = 0;     // its marks so far
+        XmpMarks marks;       // its marks so far
         std::deque<Pending> pending; // markers whose trailer the block's end cut off, in order
     };
 
@@ -64,7 +64,7 @@ private:
     QByteArray resourcesLength_;
     qint64 resourcesFrom_ = -1;
     qint64 resourcesEnd_ = -1;
-    qint64 resourcesMarks_ = 0;
+    XmpMarks resourcesMarks_;
 
 public:
     PacketMeter();

@@ -42,12 +42,15 @@ struct ToolkitObjects {
 };
 
 // A document this short holds nothing any of the toolkit's readers could choke on: even its
-// densest XMP (a node every few bytes) stays within kToolkitMemory and kMarksPerParse.
+// densest XMP (a node every few bytes) stays within kToolkitMemory and kPropertiesPerParse.
 constexpr qint64 kSmallDocument = qint64(128) << 10;
 
-bool fits(qint64 bytes, qint64 marks)
+// A zip package (the toolkit's own name for it), which its header does not list.
+constexpr quint32 kUcfFormat = 0x55434620; // 'UCF '
+
+bool fits(qint64 bytes, const XmpMarks& marks)
 {
-    return toolkitMemory(bytes, marks) <= kToolkitMemory && marks <= kMarksPerParse;
+    return toolkitMemory(bytes, marks.all) <= kToolkitMemory && marks.properties <= kPropertiesPerParse;
 }
 
 // Whether the reader the toolkit has for the document's format takes only what the scan measured.
@@ -55,7 +58,7 @@ bool fits(qint64 bytes, qint64 marks)
 bool readerFits(const XmpSource& source, XmpFileType format)
 {
     const XmpMeasure& m = source.measure;
-    switch (format) {
+    switch (quint32(format)) {
     case XMP_FT_UNKNOWN: return false; // read by packets anyway
     case XMP_FT_PS:
     case XMP_FT_EPS:
@@ -63,6 +66,11 @@ bool readerFits(const XmpSource& source, XmpFileType format)
         // "/DOCINFO" pdfmarks.
         return m.postScript && !m.docInfo && toolkitMemory(m.packetBytes + m.commentBytes, m.packetMarks) <= kToolkitMemory;
     case XMP_FT_PHOTOSHOP: return m.resourceBytes >= 0 && fits(m.resourceBytes, m.resourceMarks);
+    case XMP_FT_SWF:
+    case kUcfFormat:
+        // Their readers expand compressed data in memory: a document of a few kilobytes may hold
+        // hundreds of megabytes.
+        return false;
     default: return source.length <= kSmallDocument;
     }
 }
@@ -116,7 +124,7 @@ bool packetsFit(const XmpMeasure& measure)
 {
     // The toolkit keeps every packet it reads; the time and depth of a parse are one packet's.
     return toolkitMemory(measure.packetBytes, measure.packetMarks) <= kToolkitMemory
-           && measure.largestMarks <= kMarksPerParse;
+           && measure.largestProperties <= kPropertiesPerParse;
 }
 
 void setXmpReader(XmpReader reader)

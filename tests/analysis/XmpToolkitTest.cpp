@@ -211,22 +211,28 @@ TEST_F(XmpToolkitTest, PacketsAreMeasuredWhereverTheBlocksCutThem)
 }
 
 // The marks of a packet ('<', '&' and '=': the nodes the toolkit builds) are counted wherever
-// the blocks cut it, and so are the toolkit's other readings: the image resources of a Photoshop
-// document, the comment lines and pdfmarks of a PostScript one.
+// the blocks cut it, the array items' tags apart from the properties, and so are the toolkit's
+// other readings: the image resources of a Photoshop document, the comment lines and pdfmarks of a
+// PostScript one.
 TEST_F(XmpToolkitTest, WhatTheToolkitsReadersTakeIsMeasured)
 {
     const QByteArray packet = docfix::xmpPacket(QStringLiteral("tool"), true);
     const qint64 marks = packet.count('<') + packet.count('&') + packet.count('=');
     const QByteArray dense = QByteArray(packet).replace("/>", "/><a>&amp;=</a>");
+    // Three items' tags ("<rdf:lix>" is none), five marks.
+    const QByteArray listed = QByteArray(packet).replace("/>", "/><rdf:li>a</rdf:li><rdf:li\tb=''/><rdf:lix>");
     const QByteArray eps = docfix::illustratorHead(QStringLiteral("Adobe Illustrator(R) 8.0"), QStringLiteral("8.0"), "\r", true);
     const qint64 creatorLine = QByteArray("%%Creator: Adobe Illustrator(R) 8.0").size();
     const qint64 titleLine = QByteArray("%%Title: (drawing)").size();
     for (const qint64 chunk : {qint64(1), qint64(7), qint64(4096)}) {
         XmpMeasure m = measured(folder.write(QStringLiteral("a.ai"), "%PDF\n" + packet + "\n" + dense), chunk);
         EXPECT_EQ(m.packetMarks, 2 * marks + 4) << chunk;
-        EXPECT_EQ(m.largestMarks, marks + 4) << chunk;
+        EXPECT_EQ(m.largestProperties, marks + 4) << chunk;
         EXPECT_FALSE(m.postScript);
         EXPECT_EQ(m.resourceBytes, -1);
+        m = measured(folder.write(QStringLiteral("a.ai"), "%PDF\n" + listed + "\n"), chunk);
+        EXPECT_EQ(m.packetMarks, marks + 5) << chunk;
+        EXPECT_EQ(m.largestProperties, marks + 2) << chunk;
 
         m = measured(folder.write(QStringLiteral("b.eps"), eps + "[ /Creator (x) /DOCINFO pdfmark\r"), chunk);
         EXPECT_TRUE(m.postScript);
@@ -237,10 +243,10 @@ TEST_F(XmpToolkitTest, WhatTheToolkitsReadersTakeIsMeasured)
         EXPECT_FALSE(m.docInfo);
         EXPECT_EQ(m.commentBytes, creatorLine + titleLine + 9 + 5'000) << chunk; // the last runs to the end
 
-        const QByteArray psd = docfix::psd(dense);
-        m = measured(folder.write(QStringLiteral("d.psd"), psd), chunk);
-        EXPECT_EQ(m.resourceBytes, 12 + dense.size() + dense.size() % 2) << chunk;
-        EXPECT_EQ(m.resourceMarks, marks + 4) << chunk;
+        m = measured(folder.write(QStringLiteral("d.psd"), docfix::psd(listed)), chunk);
+        EXPECT_EQ(m.resourceBytes, 12 + listed.size() + listed.size() % 2) << chunk;
+        EXPECT_EQ(m.resourceMarks.all, marks + 5) << chunk;
+        EXPECT_EQ(m.resourceMarks.properties, marks + 2) << chunk;
     }
 }
 
@@ -279,12 +285,34 @@ TEST_F(XmpToolkitTest, PacketsTooLongForTheAnalysisAreNotHandedToTheToolkit)
             << c.name;
         EXPECT_EQ(toolkitCalls, c.handed ? 1 : 0) << c.name;
     }
-    // A short packet with more nodes than one parse may hold.
-    const QByteArray dense =
-        longPacket(tool, 0).replace("<dc:format>", "<dc:format>" + QByteArray("&amp;").repeated(kMarksPerParse));
-    toolkitCalls = 0;
-    EXPECT_EQ(GetCreatorTool(folder.write(QStringLiteral("dense.ai"), "%PDF-1.5\n" + dense), true), QString());
-    EXPECT_EQ(toolkitCalls, 0);
+    // Short packets: one parse holds only so many properties, but any number of array items (the
+    // ancestors of a document edited many times).
+    QByteArray properties;
+    for (int i = 0; i < kPropertiesPerParse; ++i)
+        properties += " xmp:p" + QByteArray::number(i) + "=\"\"";
+    struct Dense {
+        const char* name;
+        QByteArray packet;
+        bool handed;
+    };
+    const Dense dense[] = {
+        {"ManyEntities",
+         longPacket(tool, 0).replace("<dc:format>", "<dc:format>" + QByteArray("&amp;").repeated(kPropertiesPerParse)),
+         false},
+        {"ManyProperties", longPacket(tool, 0).replace(" xmp:CreatorTool=", properties + " xmp:CreatorTool="), false},
+        {"ManyArrayItems",
+         longPacket(tool, 0).replace("<dc:format>", "<dc:subject><rdf:Bag>"
+                                                        + QByteArray("<rdf:li>xmp.did:0123456789abcdef</rdf:li>\n").repeated(20'000)
+                                                        + "</rdf:Bag></dc:subject><dc:format>"),
+         true},
+    };
+    for (const Dense& c : dense) {
+        toolkitCalls = 0;
+        EXPECT_EQ(GetCreatorTool(folder.write(QStringLiteral("dense.ai"), "%PDF-1.5\n" + c.packet), true),
+                  c.handed ? QStringLiteral("toolkit value") : QString())
+            << c.name;
+        EXPECT_EQ(toolkitCalls, c.handed ? 1 : 0) << c.name;
+    }
 }
 
 namespace {
@@ -324,6 +352,73 @@ QByteArray pngWithXmp(const QByteArray& xmp)
            + chunk("iTXt", QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + xmp) + chunk("IEND", "");
 }
 
+void appendLittle(QByteArray& out, quint32 v, int bytes)
+{
+    for (int b = 0; b < bytes; ++b)
+        out.append(char((v >> (8 * b)) & 0xFF));
+}
+
+// A Flash movie whose body, the XMP in its Metadata tag, is compressed.
+QByteArray compressedSwfWithXmp(const QByteArray& xmp)
+{
+    QByteArray body("\0\0\x18\x01\0", 5);       // no frame rectangle, 24 frames a second, one frame
+    body.append("\x44\x11\x10\0\0\0", 6);        // FileAttributes: has metadata
+    body.append("\x7f\x13", 2);                   // Metadata, with a long length
+    appendLittle(body, quint32(xmp.size() + 1), 4);
+    body.append(xmp).append('\0').append("\0\0", 2); // the End tag
+    QByteArray out("CWS\x0a");
+    appendLittle(out, quint32(8 + body.size()), 4);
+    return out + qCompress(body).mid(4); // a zlib stream without Qt's length
+}
+
+// A zip package whose XMP, META-INF/metadata.xml, is deflated.
+QByteArray zipWithXmp(const QByteArray& xmp)
+{
+    struct Entry {
+        QByteArray name;
+        QByteArray data;
+        QByteArray stored; // as the zip holds it
+        int method;
+    };
+    const QByteArray zlib = qCompress(xmp);
+    const Entry entries[] = {
+        {"mimetype", "application/vnd.adobe.indesign-idml-package", "application/vnd.adobe.indesign-idml-package", 0},
+        {"META-INF/metadata.xml", xmp, zlib.mid(6, zlib.size() - 10), 8}, // raw deflate
+    };
+    QByteArray out;
+    QByteArray directory;
+    for (const Entry& e : entries) {
+        QByteArray common;
+        appendLittle(common, 20, 2); // version needed
+        appendLittle(common, 0, 2);  // flags
+        appendLittle(common, quint32(e.method), 2);
+        appendLittle(common, 0, 4); // time and date
+        appendLittle(common, crc32(e.data), 4);
+        appendLittle(common, quint32(e.stored.size()), 4);
+        appendLittle(common, quint32(e.data.size()), 4);
+        appendLittle(common, quint32(e.name.size()), 2);
+        appendLittle(common, 0, 2); // extra
+        appendLittle(directory, 0x02014b50, 4);
+        appendLittle(directory, 20, 2); // version made by
+        directory.append(common);
+        directory.append(QByteArray(10, '\0')); // comment, disk, attributes
+        appendLittle(directory, quint32(out.size()), 4);
+        directory.append(e.name);
+        appendLittle(out, 0x04034b50, 4);
+        out.append(common).append(e.name).append(e.stored);
+    }
+    const quint32 at = quint32(out.size());
+    out.append(directory);
+    appendLittle(out, 0x06054b50, 4);
+    appendLittle(out, 0, 4); // disks
+    appendLittle(out, 2, 2);
+    appendLittle(out, 2, 2);
+    appendLittle(out, quint32(directory.size()), 4);
+    appendLittle(out, at, 4);
+    appendLittle(out, 0, 2); // comment
+    return out;
+}
+
 } // namespace
 
 // The toolkit's reader for the document's format takes native metadata before the XMP: it is used
@@ -342,7 +437,7 @@ TEST_F(XmpToolkitTest, TheToolkitsReaderForTheFormatIsUsedWhereItWasMeasured)
     const Case cases[] = {
         {"Psd", docfix::psd(photoshop) + QByteArray(300'000, '<'), "Adobe Photoshop 21.0 (Macintosh)"},
         {"PsdWhoseResourcesAreTooDense",
-         docfix::psd(bare.repeated(2) + QByteArray("<a/>").repeated(kMarksPerParse)), ""},
+         docfix::psd(bare.repeated(2) + QByteArray("<a/>").repeated(kPropertiesPerParse)), ""},
         {"EpsWithoutXmp", eps8, "Adobe Illustrator(R) 8.0"},
         {"EpsDocInfoWithoutBracket", eps8 + "/Creator (Adobe Illustrator 9) /DOCINFO pdfmark\n", ""},
         {"EpsDocInfoWithoutBracketAndXmp",
@@ -351,6 +446,9 @@ TEST_F(XmpToolkitTest, TheToolkitsReaderForTheFormatIsUsedWhereItWasMeasured)
         {"SmallPngWithoutWrapper", pngWithXmp(bare), "Adobe Photoshop 21.0 (Macintosh)"},
         {"PngWithoutWrapper", pngWithXmp(bare + QByteArray(200'000, ' ')), ""},
         {"PngWithPacket", pngWithXmp(photoshop + QByteArray(200'000, ' ')), "Adobe Photoshop 21.0 (Macintosh)"},
+        // Readers that expand what they read: however small the document, the packets alone.
+        {"SmallCompressedSwf", compressedSwfWithXmp(bare), ""},
+        {"SmallZipPackage", zipWithXmp(bare), ""},
     };
     for (const Case& c : cases) {
         QElapsedTimer timer;
