@@ -46,6 +46,18 @@ QByteArray longPacket(const QString& tool, qint64 text)
     return packet;
 }
 
+// The text in 32 bits ("32BE", "32LE") or 16 bits ("16BE", "16LE"), big- or little-endian.
+QByteArray wide(const QByteArray& utf8, const char* form)
+{
+    const int width = form[0] == '3' ? 4 : 2;
+    const bool bigEndian = form[2] == 'B';
+    QByteArray out;
+    for (const char32_t c : QString::fromUtf8(utf8).toUcs4())
+        for (int b = 0; b < width; ++b)
+            out.append(char((c >> (8 * (bigEndian ? width - 1 - b : b))) & 0xFF));
+    return out;
+}
+
 // The system's documents, with a step taken at the first read of each opened document (while the
 // analysis reads it).
 class OnFirstRead : public platform::DocumentSource {
@@ -152,25 +164,6 @@ TEST_F(XmpToolkitTest, PacketsAreMeasuredWhereverTheBlocksCutThem)
     const QByteArray gap(20'000, 'x');
     const qint64 w2 = 2 * (p - 2); // the packet in 16 bits: its three-byte mark is one character
     auto withEnd = [&packet](const QByteArray& trailer) { return QByteArray(packet).replace("<?xpacket end=\"r\"?>", trailer); };
-    auto wide = [](const QByteArray& text, const char* codec) {
-        const QString s = QString::fromUtf8(text);
-        if (qstrcmp(codec, "16BE") == 0 || qstrcmp(codec, "16LE") == 0) {
-            QByteArray out;
-            for (const QChar c : s) {
-                const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
-                out.append(codec[2] == 'B' ? hi : lo).append(codec[2] == 'B' ? lo : hi);
-            }
-            return out;
-        }
-        QByteArray out;
-        for (const char32_t c : s.toUcs4()) {
-            QByteArray unit(4, '\0');
-            for (int b = 0; b < 4; ++b)
-                unit[codec[2] == 'B' ? 3 - b : b] = char((c >> (8 * b)) & 0xFF);
-            out.append(unit);
-        }
-        return out;
-    };
     struct Case {
         const char* name;
         QByteArray content;
@@ -497,43 +490,80 @@ TEST_F(XmpToolkitTest, AFileThatGrewWhileTheToolkitReadItGivesNothing)
     EXPECT_EQ(GetCreatorTool(f, true), QString());
 }
 
-// A document whose packet is one long text, analysed in a process of its own, stays within the
-// analysis's 64 MB (the toolkit would take about three times the packet).
-TEST_F(XmpToolkitTest, ALongPacketKeepsTheAnalysisWithinItsMemory)
+// Documents whose XMP the toolkit could not take within the analysis's 64 MB, whatever its form,
+// each analysed in a process of its own, stay within it: the XMP is not handed to the toolkit, or
+// the toolkit reads the packets alone. Each is about as small as still goes past 64 MB when the
+// toolkit takes it all.
+TEST_F(XmpToolkitTest, XmpOfEveryFormKeepsTheAnalysisWithinItsMemory)
 {
     const QString toolPath =
         QDir(qEnvironmentVariable("VORNAI_TEST_BUILD_DIR")).filePath(QStringLiteral("tools/fileinfo/vornai-fileinfo"));
     if (!QFile::exists(toolPath))
         GTEST_SKIP() << "vornai-fileinfo is not built";
-    const FileRef f =
-        folder.write(QStringLiteral("long.ai"), "%PDF-1.5\n" + longPacket(QStringLiteral("tool"), 24 << 20) + "\n");
+    const QString tool = QStringLiteral("tool");
+    // The XMP without its packet wrapper, its text of n bytes.
+    auto bare = [&tool](qint64 n) {
+        const QByteArray packet = longPacket(tool, n);
+        const qsizetype from = packet.indexOf("<x:xmpmeta");
+        return packet.mid(from, packet.indexOf("</x:xmpmeta>") + 12 - from);
+    };
+    auto utf16Packet = [&tool](qint64 n) {
+        const QByteArray packet = longPacket(tool, 0);
+        const qsizetype at = packet.indexOf("</dc:format>");
+        return "%PDF-1.5\n" + wide(packet.left(at), "16LE") + QByteArray("a\0", 2).repeated(n)
+               + wide(packet.mid(at) + "\n", "16LE");
+    };
+    auto laterEnd = [&tool](qint64 n) {
+        const QByteArray packet =
+            longPacket(tool, n).replace("?>\n<x:xmpmeta", "?>\n<?xpacket end='x'?>\n<x:xmpmeta");
+        return docfix::illustratorHead(QStringLiteral("Adobe Illustrator(R) 8.0"), QString(), "\n", true)
+               + "%ADO_ContainsXMP: MainFirst\n" + packet + "\n%%EOF\n";
+    };
+    struct Case {
+        const char* name;
+        std::function<QByteArray()> content;
+    };
+    const Case cases[] = {
+        {"LongPacket", [&] { return "%PDF-1.5\n" + longPacket(tool, 24 << 20) + "\n"; }},
+        {"Utf16Packet", [&] { return utf16Packet(24 << 20); }},
+        {"EpsWhoseFirstTrailerIsNotValid", [&] { return laterEnd(40 << 20); }},
+        {"PsdResourceWithoutWrapper", [&] { return docfix::psd(bare(16 << 20)); }},
+        {"PngWithItxt", [&] { return pngWithXmp(bare(16 << 20)); }},
+        {"SmallCompressedSwf", [&] { return compressedSwfWithXmp(bare(16 << 20)); }},
+        {"SmallZipPackage", [&] { return zipWithXmp(bare(20 << 20)); }},
+    };
     const FileRef out = folder.ref(QStringLiteral("out.txt"));
-    // A child's peak starts from its parent's size when it is started: this process's peak is
-    // reset to its size now, which the test takes to be small.
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
-        GTEST_SKIP() << "the peak memory of this process cannot be reset";
-    clear.close();
+    const QByteArray program = QFile::encodeName(toolPath);
+    for (const Case& c : cases) {
+        const FileRef f = folder.write(QStringLiteral("hostile.ai"), c.content());
+        // A child's peak starts from its parent's size when it is started: this process's peak is
+        // reset to its size now, which the test takes to be small.
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+            GTEST_SKIP() << "the peak memory of this process cannot be reset";
+        clear.close();
 
-    const QByteArray tool = QFile::encodeName(toolPath);
-    const QByteArray document = f.nativePath();
-    char* argv[] = {const_cast<char*>(tool.constData()), const_cast<char*>(document.constData()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.nativePath().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, tool.constData(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0);
-    int status = 0;
-    rusage usage{};
-    ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    QFile printed(out.path());
-    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(printed.readAll().contains("\nXMP: CreatorTool\t\n")); // not handed to the toolkit
+        const QByteArray document = f.nativePath();
+        char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(document.constData()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.nativePath().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, program.constData(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(spawned, 0);
+        int status = 0;
+        rusage usage{};
+        ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+        QFile printed(out.path());
+        ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(printed.readAll().contains("\nXMP: CreatorTool\t\n")) << c.name; // the toolkit found nothing
+#if !defined(__SANITIZE_ADDRESS__)
+        EXPECT_LT(usage.ru_maxrss, 64 * 1000) << c.name; // kilobytes
+#endif
+    }
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "no memory figure means anything under the address sanitizer";
 #endif
-    EXPECT_LT(usage.ru_maxrss, 64 * 1000); // kilobytes
 }
