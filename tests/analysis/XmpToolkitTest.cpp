@@ -13,6 +13,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -536,8 +537,9 @@ TEST_F(XmpToolkitTest, XmpOfEveryFormKeepsTheAnalysisWithinItsMemory)
     const QByteArray program = QFile::encodeName(toolPath);
     for (const Case& c : cases) {
         const FileRef f = folder.write(QStringLiteral("hostile.ai"), c.content());
-        // A child's peak starts from its parent's size when it is started: this process's peak is
-        // reset to its size now, which the test takes to be small.
+        // A child's peak starts from its parent's size when it is started: this process gives back
+        // what making the document took and its peak is reset to its size now, which is small.
+        malloc_trim(0);
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
             GTEST_SKIP() << "the peak memory of this process cannot be reset";
