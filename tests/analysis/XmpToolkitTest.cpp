@@ -59,6 +59,15 @@ QByteArray wide(const QByteArray& utf8, const char* form)
     return out;
 }
 
+// The XMP with n more properties beside its CreatorTool.
+QByteArray withProperties(QByteArray xmp, int n)
+{
+    QByteArray properties;
+    for (int i = 0; i < n; ++i)
+        properties += " xmp:p" + QByteArray::number(i) + "=\"\"";
+    return xmp.replace(" xmp:CreatorTool=", properties + " xmp:CreatorTool=");
+}
+
 // The system's documents, with a step taken at the first read of each opened document (while the
 // analysis reads it).
 class OnFirstRead : public platform::DocumentSource {
@@ -281,9 +290,6 @@ TEST_F(XmpToolkitTest, PacketsTooLongForTheAnalysisAreNotHandedToTheToolkit)
     }
     // Short packets: one parse holds only so many properties, but any number of array items (the
     // ancestors of a document edited many times).
-    QByteArray properties;
-    for (int i = 0; i < kPropertiesPerParse; ++i)
-        properties += " xmp:p" + QByteArray::number(i) + "=\"\"";
     struct Dense {
         const char* name;
         QByteArray packet;
@@ -293,7 +299,7 @@ TEST_F(XmpToolkitTest, PacketsTooLongForTheAnalysisAreNotHandedToTheToolkit)
         {"ManyEntities",
          longPacket(tool, 0).replace("<dc:format>", "<dc:format>" + QByteArray("&amp;").repeated(kPropertiesPerParse)),
          false},
-        {"ManyProperties", longPacket(tool, 0).replace(" xmp:CreatorTool=", properties + " xmp:CreatorTool="), false},
+        {"ManyProperties", withProperties(longPacket(tool, 0), kPropertiesPerParse), false},
         {"ManyArrayItems",
          longPacket(tool, 0).replace("<dc:format>", "<dc:subject><rdf:Bag>"
                                                         + QByteArray("<rdf:li>xmp.did:0123456789abcdef</rdf:li>\n").repeated(20'000)
@@ -430,8 +436,7 @@ TEST_F(XmpToolkitTest, TheToolkitsReaderForTheFormatIsUsedWhereItWasMeasured)
     };
     const Case cases[] = {
         {"Psd", docfix::psd(photoshop) + QByteArray(300'000, '<'), "Adobe Photoshop 21.0 (Macintosh)"},
-        {"PsdWhoseResourcesAreTooDense",
-         docfix::psd(bare.repeated(2) + QByteArray("<a/>").repeated(kPropertiesPerParse)), ""},
+        {"PsdWhoseResourcesAreTooDense", docfix::psd(withProperties(bare, kPropertiesPerParse + 1)), ""},
         {"EpsWithoutXmp", eps8, "Adobe Illustrator(R) 8.0"},
         {"EpsDocInfoWithoutBracket", eps8 + "/Creator (Adobe Illustrator 9) /DOCINFO pdfmark\n", ""},
         {"EpsDocInfoWithoutBracketAndXmp",
