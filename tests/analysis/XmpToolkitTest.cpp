@@ -236,6 +236,9 @@ TEST_F(XmpToolkitTest, WhatTheToolkitsReadersTakeIsMeasured)
         m = measured(folder.write(QStringLiteral("a.ai"), "%PDF\n" + listed + "\n"), chunk);
         EXPECT_EQ(m.packetMarks, marks + 5) << chunk;
         EXPECT_EQ(m.largestProperties, marks + 2) << chunk;
+        // In 32 bits the marker is known long after the blocks have passed its first marks.
+        m = measured(folder.write(QStringLiteral("a.ai"), "%PDF\n" + wide(packet, "32LE")), chunk);
+        EXPECT_EQ(m.packetMarks, marks) << chunk;
 
         m = measured(folder.write(QStringLiteral("b.eps"), eps + "[ /Creator (x) /DOCINFO pdfmark\r"), chunk);
         EXPECT_TRUE(m.postScript);
