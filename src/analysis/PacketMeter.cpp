@@ -57,32 +57,6 @@ Kind kindOf(const char* data, qint64 available, int width, bool bigEndian)
     return chars == kTrailerChars ? Kind::Trailer : Kind::Unsure;
 }
 
-// Whether an array item's tag ("<rdf:li" or "</rdf:li") ends at data[i], the byte after its name:
-// the bytes before it are looked at down to data[0].
-bool itemTagEndsAt(const char* data, qint64 i)
-{
-    const char c = data[i];
-    if (i < 7 || !(c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n'))
-        return false;
-    if (std::memcmp(data + i - 6, "rdf:li", 6) != 0)
-        return false;
-    return data[i - 7] == '<' || (i >= 8 && data[i - 7] == '/' && data[i - 8] == '<');
-}
-
-// The marks in data[from, to). An item's tag counts where it ends, so that one the blocks cut is
-// known by the block that holds its end, which keeps what came before it.
-XmpMarks marksIn(const char* data, qint64 from, qint64 to)
-{
-    qint64 all = 0;
-    qint64 items = 0;
-    for (qint64 i = from; i < to; ++i) {
-        const char c = data[i];
-        all += (c == '<') | (c == '&') | (c == '=');
-        items += itemTagEndsAt(data, i);
-    }
-    return XmpMarks{all, all - items};
-}
-
 quint32 big32(const char* p)
 {
     const auto* u = reinterpret_cast<const uchar*>(p);
@@ -110,7 +84,33 @@ void appendFrom(QByteArray& out, qint64 from, qint64 to, const Block& block)
         out.append(block.data + (from - block.base), to - from);
 }
 
+// Whether an array item's tag ("<rdf:li" or "</rdf:li") ends at data[i], the byte after its name:
+// the bytes before it are looked at down to data[0].
+bool itemTagEndsAt(const char* data, qint64 i)
+{
+    const char c = data[i];
+    if (i < 7 || !(c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n'))
+        return false;
+    if (std::memcmp(data + i - 6, "rdf:li", 6) != 0)
+        return false;
+    return data[i - 7] == '<' || (i >= 8 && data[i - 7] == '/' && data[i - 8] == '<');
+}
+
 } // namespace
+
+// An item's tag counts where it ends, so that one the blocks cut is known by the block that holds
+// its end, which keeps what came before it.
+XmpMarks marksIn(const char* data, qint64 from, qint64 to)
+{
+    qint64 all = 0;
+    qint64 items = 0;
+    for (qint64 i = from; i < to; ++i) {
+        const char c = data[i];
+        all += (c == '<') | (c == '&') | (c == '=');
+        items += itemTagEndsAt(data, i);
+    }
+    return XmpMarks{all, all - items};
+}
 
 PacketMeter::PacketMeter()
 {

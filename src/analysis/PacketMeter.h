@@ -19,6 +19,9 @@
 
 namespace FileInfo::scanning {
 
+// The marks in data[from, to); the bytes before from are looked at to tell an array item's tag.
+XmpMarks marksIn(const char* data, qint64 from, qint64 to);
+
 class PacketMeter {
 public:
     // For every block, in document order: take() before the matcher runs, found() for each marker

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <utility>
@@ -422,6 +423,56 @@ QByteArray zipWithXmp(const QByteArray& xmp)
     return out;
 }
 
+struct TiffTag {
+    quint16 tag;
+    quint16 type; // 1 byte, 2 text, 3 short, 4 long, 7 undefined
+    QByteArray value;
+};
+
+// A little-endian TIFF image of 300 KB: its first directory with the tags, an Exif directory when
+// exif has any, each directory's values after it, then the image's bytes.
+QByteArray tiff(QList<TiffTag> tags, const QList<TiffTag>& exif = {})
+{
+    auto directory = [](QList<TiffTag> list, quint32 at) {
+        std::sort(list.begin(), list.end(), [](const TiffTag& a, const TiffTag& b) { return a.tag < b.tag; });
+        QByteArray table;
+        QByteArray values;
+        appendLittle(table, quint32(list.size()), 2);
+        const quint32 valuesAt = at + 2 + 12 * quint32(list.size()) + 4;
+        for (const TiffTag& t : list) {
+            const int unit = t.type == 3 ? 2 : t.type == 4 ? 4 : 1;
+            appendLittle(table, t.tag, 2);
+            appendLittle(table, t.type, 2);
+            appendLittle(table, quint32(t.value.size() / unit), 4);
+            if (t.value.size() <= 4) {
+                table.append(t.value.leftJustified(4, '\0'));
+            } else {
+                appendLittle(table, valuesAt + quint32(values.size()), 4);
+                values.append(t.value);
+                if (values.size() % 2)
+                    values.append('\0');
+            }
+        }
+        appendLittle(table, 0, 4); // no next directory
+        return table + values;
+    };
+    auto number = [](quint32 v, int bytes) {
+        QByteArray out;
+        appendLittle(out, v, bytes);
+        return out;
+    };
+    tags += {{256, 3, number(1, 2)}, {257, 3, number(1, 2)}, {258, 3, number(8, 2)}, {262, 3, number(1, 2)},
+             {273, 4, number(8, 4)}, {277, 3, number(1, 2)}, {279, 4, number(1, 4)}};
+    QByteArray first = directory(tags, 8);
+    if (!exif.isEmpty()) {
+        tags.append({34665, 4, number(0, 4)});
+        const quint32 exifAt = 8 + quint32(directory(tags, 8).size());
+        tags.last().value = number(exifAt, 4);
+        first = directory(tags, 8) + directory(exif, exifAt);
+    }
+    return QByteArray("II*\0\x08\0\0\0", 8) + first + QByteArray(300'000, 'U');
+}
+
 } // namespace
 
 // The toolkit's reader for the document's format takes native metadata before the XMP: it is used
@@ -432,6 +483,7 @@ TEST_F(XmpToolkitTest, TheToolkitsReaderForTheFormatIsUsedWhereItWasMeasured)
     const QByteArray photoshop = docfix::xmpPacket(QStringLiteral("Adobe Photoshop 21.0 (Macintosh)"), true);
     const QByteArray eps8 = docfix::illustratorHead(QStringLiteral("Adobe Illustrator(R) 8.0"), QStringLiteral("8.0"), "\n", true);
     const QByteArray bare = QByteArray(photoshop).replace("<?xpacket end=\"r\"?>", "").mid(photoshop.indexOf("<x:xmpmeta"));
+    const TiffTag software{305, 2, QByteArray("Adobe Photoshop 22.0 (Windows)").append('\0')};
     struct Case {
         const char* name;
         QByteArray content;
@@ -451,6 +503,16 @@ TEST_F(XmpToolkitTest, TheToolkitsReaderForTheFormatIsUsedWhereItWasMeasured)
         // Readers that expand what they read: however small the document, the packets alone.
         {"SmallCompressedSwf", compressedSwfWithXmp(bare), ""},
         {"SmallZipPackage", zipWithXmp(bare), ""},
+        // The TIFF reader takes the Software tag before the XMP, whatever the document's size, where
+        // the tags it takes fit: not those of the layers, but those of the Exif directory.
+        {"Tiff", tiff({software, {700, 7, photoshop}}), "Adobe Photoshop 22.0 (Windows)"},
+        {"TiffWithLayers", tiff({software, {700, 7, photoshop}, {37724, 7, QByteArray(6 << 20, '\0')}}),
+         "Adobe Photoshop 22.0 (Windows)"},
+        {"TiffWithALongDescription", tiff({software, {700, 7, photoshop}, {270, 2, QByteArray(6 << 20, 'd')}}),
+         "Adobe Photoshop 21.0 (Macintosh)"},
+        {"TiffWithALongExifComment", tiff({software, {700, 7, photoshop}}, {{37510, 7, QByteArray(6 << 20, ' ')}}),
+         "Adobe Photoshop 21.0 (Macintosh)"},
+        {"TiffWithDenseXmp", tiff({{700, 7, withProperties(bare, kPropertiesPerParse + 1)}}), ""},
     };
     for (const Case& c : cases) {
         QElapsedTimer timer;
@@ -540,6 +602,7 @@ TEST_F(XmpToolkitTest, XmpOfEveryFormKeepsTheAnalysisWithinItsMemory)
         {"PngWithItxt", [&] { return pngWithXmp(bare(16 << 20)); }},
         {"SmallCompressedSwf", [&] { return compressedSwfWithXmp(bare(16 << 20)); }},
         {"SmallZipPackage", [&] { return zipWithXmp(bare(20 << 20)); }},
+        {"TiffXmpWithoutWrapper", [&] { return tiff({{700, 7, bare(16 << 20)}}); }},
     };
     const FileRef out = folder.ref(QStringLiteral("out.txt"));
     const QByteArray program = QFile::encodeName(toolPath);
