@@ -2,6 +2,7 @@
 #include "analysis/PacketMeter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace FileInfo::scanning {
@@ -17,6 +18,10 @@ constexpr int kAccess = 15;
 constexpr int kCloseQuote = 16;
 
 constexpr int kHeadBytes = 34; // a Photoshop header up to the length of its colour-mode data
+
+// How far before a "/DOCINFO" the '[' of its dictionary is looked for: farther, it is taken for one
+// the toolkit's PostScript reader might not come back from.
+constexpr qint64 kDocInfoWindow = 16384;
 
 enum class Kind { Trailer, Other, Unsure };
 
@@ -94,6 +99,41 @@ bool itemTagEndsAt(const char* data, qint64 i)
     if (std::memcmp(data + i - 6, "rdf:li", 6) != 0)
         return false;
     return data[i - 7] == '<' || (i >= 8 && data[i - 7] == '/' && data[i - 8] == '<');
+}
+
+// Whether the text before a "/DOCINFO" ends with a plain dictionary: a '[', then names, plain
+// words and strings without parentheses, brackets or backslashes in them. The toolkit's PostScript
+// reader walks back from the "/DOCINFO" to the '[' that opens its dictionary, keeping what it
+// passes, and never comes back when it meets none; it meets this one.
+bool plainDictionaryAtEnd(const QByteArray& text)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    auto wordChar = [](char c) {
+        return std::isalnum(uchar(c)) || c == '.' || c == '-' || c == '+' || c == '_' || c == ':';
+    };
+    const qsizetype open = text.lastIndexOf('[');
+    if (open < 0)
+        return false;
+    for (qsizetype i = open + 1; i < text.size();) {
+        const char c = text[i];
+        if (blank(c)) {
+            ++i;
+        } else if (c == '(') {
+            const qsizetype close = text.indexOf(')', i + 1);
+            if (close < 0)
+                return false;
+            for (qsizetype j = i + 1; j < close; ++j)
+                if (text[j] == '(' || text[j] == '[' || text[j] == ']' || text[j] == '\\')
+                    return false;
+            i = close + 1;
+        } else if (c == '/' || wordChar(c)) {
+            for (++i; i < text.size() && wordChar(text[i]);)
+                ++i;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -212,7 +252,8 @@ void PacketMeter::found(Marker m, qint64 pos, const Block& block)
         return;
     }
     if (m == DocInfo) {
-        done_.docInfo = true;
+        if (!plainDictionaryAtEnd(bytesBefore(pos, block)))
+            done_.docInfo = true;
         return;
     }
     // A comment line: measured to its end (CR or LF) unless it lies on a line measured already.
@@ -246,6 +287,33 @@ void PacketMeter::passed(const Block& block)
         if (form.openedAt >= 0)
             countMarks(form, block.end(), block);
     takeResources(block);
+    if (wanted(DocInfo)) {
+        // Only the last bytes of the block are kept, not the whole block first.
+        const qint64 fresh = block.end() - block.fresh;
+        const char* last = block.data + (block.end() - std::min(fresh, kDocInfoWindow) - block.base);
+        if (fresh >= kDocInfoWindow) {
+            history_.resize(kDocInfoWindow);
+            std::memcpy(history_.data(), last, size_t(kDocInfoWindow));
+        } else {
+            history_.append(last, fresh);
+            if (history_.size() > kDocInfoWindow)
+                history_.remove(0, history_.size() - kDocInfoWindow);
+        }
+    }
+}
+
+// The document's bytes from kDocInfoWindow before pos up to pos, as far as the block and the
+// history before it hold them.
+QByteArray PacketMeter::bytesBefore(qint64 pos, const Block& block) const
+{
+    const qint64 historyFrom = block.fresh - history_.size();
+    const qint64 from = std::max(pos - kDocInfoWindow, historyFrom);
+    QByteArray text;
+    if (from < block.fresh)
+        text = history_.mid(from - historyFrom, std::min(pos, block.fresh) - from);
+    if (pos > block.fresh)
+        text.append(block.data + (block.fresh - block.base), pos - block.fresh);
+    return text;
 }
 
 void PacketMeter::takeHead(const Block& block)

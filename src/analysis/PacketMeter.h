@@ -4,10 +4,10 @@
 // of the document, so that it is handed nothing it could not take within the analysis's memory
 // and time (XmpToolkit.h): the XMP packets in their five character forms (8 bits, 16 and 32 bits
 // in both byte orders), each from its "<?xpacket" to the valid trailer of its own form; in a
-// document that begins as PostScript, the comment lines and the pdfmark that the toolkit's
-// PostScript reader takes; in a Photoshop document, its image resources. It may only over-measure:
-// a "<?xpacket" that is no valid trailer opens a packet, and one still open at the end of the
-// document runs to that end. Internal to the analysis.
+// document that begins as PostScript, the comment lines that the toolkit's PostScript reader takes
+// and whether each "/DOCINFO" pdfmark has a plain dictionary; in a Photoshop document, its image
+// resources. It may only over-measure: a "<?xpacket" that is no valid trailer opens a packet, and
+// one still open at the end of the document runs to that end. Internal to the analysis.
 
 #include "analysis/MarkerMatcher.h"
 #include "analysis/XmpToolkit.h"
@@ -53,6 +53,7 @@ private:
     void takeHead(const Block& block);
     void takeResources(const Block& block);
     void followLine(const Block& block);
+    QByteArray bytesBefore(qint64 pos, const Block& block) const;
     bool postScriptPossible() const { return head_.size() < 4 || postScript_; }
 
     std::array<Form, 5> forms_;
@@ -62,6 +63,7 @@ private:
     bool postScript_ = false;
     qint64 lineFrom_ = -1; // a comment line the PostScript reader takes, not yet ended
     qint64 lineScannedTo_ = 0;
+    QByteArray history_; // the last bytes before the block, while a "/DOCINFO" is looked for
 
     qint64 resourcesLengthAt_ = -1; // where a Photoshop document says how long its resources are
     QByteArray resourcesLength_;

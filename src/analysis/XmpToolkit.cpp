@@ -137,8 +137,8 @@ bool readerFits(const XmpSource& source, const QByteArray& path, XmpFileType for
     case XMP_FT_UNKNOWN: return false; // read by packets anyway
     case XMP_FT_PS:
     case XMP_FT_EPS:
-        // Its PostScript reader also takes the comment lines, and does not come back from some
-        // "/DOCINFO" pdfmarks.
+        // Its PostScript reader also takes the comment lines, and does not come back from a
+        // "/DOCINFO" pdfmark whose dictionary it cannot find.
         return m.postScript && !m.docInfo && toolkitMemory(m.packetBytes + m.commentBytes, m.packetMarks) <= kToolkitMemory;
     case XMP_FT_PHOTOSHOP: return m.resourceBytes >= 0 && fits(m.resourceBytes, m.resourceMarks);
     case XMP_FT_TIFF: return source.length <= kSmallDocument || tiffReaderFits(path);

@@ -32,7 +32,7 @@ struct XmpMeasure {
     qint64 largestProperties = 0; // the most properties in one packet
     bool postScript = false; // the document begins as PostScript; then the next two were measured
     qint64 commentBytes = 0; // its "%%Creator:", "%%Title:", "%%For:" and "%%CreationDate:" lines
-    bool docInfo = false;    // it holds a "/DOCINFO" pdfmark
+    bool docInfo = false;    // it holds a "/DOCINFO" pdfmark whose dictionary is not plain
     qint64 resourceBytes = -1; // the image resources of a Photoshop document; -1: none measured
     XmpMarks resourceMarks;
 };

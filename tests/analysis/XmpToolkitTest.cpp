@@ -244,7 +244,20 @@ TEST_F(XmpToolkitTest, WhatTheToolkitsReadersTakeIsMeasured)
         m = measured(folder.write(QStringLiteral("b.eps"), eps + "[ /Creator (x) /DOCINFO pdfmark\r"), chunk);
         EXPECT_TRUE(m.postScript);
         EXPECT_EQ(m.commentBytes, creatorLine + titleLine) << chunk;
-        EXPECT_TRUE(m.docInfo);
+        // A "/DOCINFO" counts where the toolkit's reader might not find the '[' of its dictionary.
+        const std::pair<QByteArray, bool> dictionaries[] = {
+            {"[ /Creator (x) /DOCINFO pdfmark\r", false},
+            {"[/Title(t)/Count 3/DOCINFO pdfmark\r", false},
+            {"[ /Title (" + QByteArray(1'000, 't') + ") /DOCINFO pdfmark\r", false},
+            {"/Creator (x) /DOCINFO pdfmark\r", true},
+            {"(a[b) pop\r/Creator (x) /DOCINFO pdfmark\r", true},
+            {"[ /Title (a\\) b) /DOCINFO pdfmark\r", true},
+            {"[ /Title (" + QByteArray(20'000, 't') + ") /DOCINFO pdfmark\r", true},
+            {"[ /Creator (x) /DOCINFO pdfmark\r/Creator (y) /DOCINFO pdfmark\r", false}, // walks back to the first
+        };
+        for (const auto& [dictionary, counts] : dictionaries)
+            EXPECT_EQ(measured(folder.write(QStringLiteral("b.eps"), eps + dictionary), chunk).docInfo, counts)
+                << dictionary.left(40).constData() << " in blocks of " << chunk;
         m = measured(folder.write(QStringLiteral("c.eps"), docfix::dosEps(eps + "%%Title: " + QByteArray(5'000, 'x'))), chunk);
         EXPECT_TRUE(m.postScript);
         EXPECT_FALSE(m.docInfo);
@@ -255,6 +268,11 @@ TEST_F(XmpToolkitTest, WhatTheToolkitsReadersTakeIsMeasured)
         EXPECT_EQ(m.resourceMarks.all, marks + 5) << chunk;
         EXPECT_EQ(m.resourceMarks.properties, marks + 2) << chunk;
     }
+    // A dictionary whose '[' came in the block before, one longer than what is kept of a block: the
+    // blocks of 30,000 bytes from the ladders' step at 10,000 end at 40,000.
+    const QByteArray padding = "%" + QByteArray(39'990 - 2 - eps.size(), 'p') + "\r";
+    const QByteArray late = eps + padding + "[ /Title (" + QByteArray(1'000, 't') + ") /DOCINFO pdfmark\r";
+    EXPECT_FALSE(measured(folder.write(QStringLiteral("b.eps"), late), 30'000).docInfo);
 }
 
 // Packets too long or too dense for the toolkit to parse within the analysis's memory and time
@@ -493,7 +511,9 @@ TEST_F(XmpToolkitTest, TheToolkitsReaderForTheFormatIsUsedWhereItWasMeasured)
         {"Psd", docfix::psd(photoshop) + QByteArray(300'000, '<'), "Adobe Photoshop 21.0 (Macintosh)"},
         {"PsdWhoseResourcesAreTooDense", docfix::psd(withProperties(bare, kPropertiesPerParse + 1)), ""},
         {"EpsWithoutXmp", eps8, "Adobe Illustrator(R) 8.0"},
+        {"EpsDocInfo", eps8 + "[ /Creator (Adobe Illustrator 9) /DOCINFO pdfmark\n", "Adobe Illustrator 9"},
         {"EpsDocInfoWithoutBracket", eps8 + "/Creator (Adobe Illustrator 9) /DOCINFO pdfmark\n", ""},
+        {"EpsDocInfoWithABracketInAString", eps8 + "(a[b) pop\n/Creator (Adobe Illustrator 9) /DOCINFO pdfmark\n", ""},
         {"EpsDocInfoWithoutBracketAndXmp",
          eps8 + "%ADO_ContainsXMP: MainFirst\n" + photoshop + "\n/DOCINFO pdfmark\n", "Adobe Photoshop 21.0 (Macintosh)"},
         {"EpsCreatorTooLong", QByteArray(eps8).replace("(R) 8.0", "(R) 8.0" + QByteArray(kToolkitMemory / 7, ' ')), ""},
