@@ -2,7 +2,6 @@
 #include "analysis/PacketMeter.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace FileInfo::scanning {
@@ -109,7 +108,8 @@ bool plainDictionaryAtEnd(const QByteArray& text)
 {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     auto wordChar = [](char c) {
-        return std::isalnum(uchar(c)) || c == '.' || c == '-' || c == '+' || c == '_' || c == ':';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-'
+               || c == '+' || c == '_' || c == ':';
     };
     const qsizetype open = text.lastIndexOf('[');
     if (open < 0)

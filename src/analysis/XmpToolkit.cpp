@@ -73,7 +73,8 @@ bool tiffReaderFits(const QByteArray& path)
         return false;
     auto readAt = [&file](qint64 at, qint64 size) { return file.seek(at) ? file.read(size) : QByteArray(); };
     const QByteArray header = readAt(0, 8);
-    if (header.size() != 8 || !(header.startsWith("II*") || header.startsWith("MM\0*")))
+    if (header.size() != 8
+        || !(header.startsWith(QByteArrayView("II*\0", 4)) || header.startsWith(QByteArrayView("MM\0*", 4))))
         return false;
     const bool little = header[0] == 'I';
     auto number = [little](const char* p, int bytes) {
