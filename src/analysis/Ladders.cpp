@@ -113,9 +113,10 @@ QString GetCreatorTool(ScanSession& session, bool limitReadSize,
 QString toolkitAnswer(ScanSession& session, const std::function<QString(const XmpSource&)>& toolkit)
 {
     const XmpSource source = session.xmpSource();
-    // Not a packet the toolkit could not parse within the analysis's memory, nor a file whose length
-    // is no longer the one scanned: the toolkit reads on to whatever end it finds.
-    if (source.largestPacket > kLargestToolkitPacket || session.length() != source.length)
+    // Not packets the toolkit could not parse within the analysis's memory and time, whichever of
+    // them it reads, nor a file whose length is no longer the one scanned: the toolkit reads on to
+    // whatever end it finds.
+    if (!packetsFit(source.measure) || session.length() != source.length)
         return QString();
     const QString value = toolkit(source);
     // A file that changed while the toolkit read it may have given it other bytes.

@@ -159,17 +159,18 @@ struct ScanSession::Impl {
             return false;
         recorder.take(block);
         packets.take(block);
-        // The packets are measured whatever the scanners still want: the toolkit may be asked
-        // about bytes past any of their answers.
+        // What the toolkit would read is measured whatever the scanners still want: it may be
+        // asked about bytes past any of their answers.
         findMarkers(
-            block, [this](Marker m) { return m == Packet || recorder.wanted(m); },
+            block, [this](Marker m) { return packets.wanted(m) || recorder.wanted(m); },
             [this, &block](Marker m, qint64 pos) {
-                if (m == Packet)
-                    packets.found(pos, block);
-                else
+                if (packets.wanted(m))
+                    packets.found(m, pos, block);
+                if (recorder.wanted(m))
                     recorder.found(m, pos, block);
             });
         recorder.passed(block.end());
+        packets.passed(block);
         if (checkpoints.count(frontier()))
             recorded[frontier()] = recorder.answersNow();
         return true;
@@ -265,11 +266,9 @@ XmpSource ScanSession::xmpSource()
     XmpSource source;
     source.file = d_->file;
     source.length = length();
-    // A document no longer than the longest packet the toolkit takes holds no longer one.
-    if (source.length > kLargestToolkitPacket)
-        d_->scanThrough(source.length);
+    d_->scanThrough(source.length);
     source.openPath = d_->reader.reopenPath();
-    source.largestPacket = d_->packets.largest(d_->frontier());
+    source.measure = d_->packets.measure(d_->frontier());
     return source;
 }
 

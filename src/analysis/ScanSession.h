@@ -66,9 +66,8 @@ public:
     // How far the session has read the document.
     qint64 position() const;
 
-    // The document for the XMP toolkit: scans on to the length the document has now, so that its
-    // packets are measured over every byte the toolkit will be handed (not needed for a document
-    // shorter than kLargestToolkitPacket).
+    // The document for the XMP toolkit: scans on to the length the document has now, so that what
+    // the toolkit would read is measured over every byte it will be handed.
     XmpSource xmpSource();
 
     // The scanners' answers for the first n bytes, as raw UTF-8.
@@ -92,8 +91,8 @@ std::array<QString, 2> GetBothVersion(ScanSession& session, bool limitReadSize);
 QString GetCreator2(ScanSession& session, bool limitReadSize);
 QString GetCreatorTool(ScanSession& session, bool limitReadSize,
                        const std::function<QString(const XmpSource&)>& toolkit);
-// The toolkit's answer on the file the session has open, empty for a packet longer than
-// kLargestToolkitPacket or a file whose length is not (or no longer) the one scanned.
+// The toolkit's answer on the file the session has open, empty for packets the toolkit could not
+// take (packetsFit) or a file whose length is not (or no longer) the one scanned.
 QString toolkitAnswer(ScanSession& session, const std::function<QString(const XmpSource&)>& toolkit);
 QString KindLadder(ScanSession& session);
 QString GetFileKind(FileClass& record, ScanSession& session);

@@ -243,12 +243,12 @@ TEST_F(ScannerTest, LadderRules)
         toolkitCalls = 0;
         EXPECT_EQ(GetCreatorTool(s, false, xmpCreatorTool), QStringLiteral("toolkit value"));
         EXPECT_EQ(toolkitCalls, 1);
-        EXPECT_EQ(s.stats().bytesRead, 100'000); // no whole-length scan for CreatorTool
+        // What the toolkit would read was measured over the whole file; the other ladders answer
+        // from that one pass.
+        EXPECT_EQ(s.stats().bytesRead, 400'000);
         EXPECT_EQ(GetBothVersion(s, false), (std::array<QString, 2>{"24.1", "a"}));
         EXPECT_EQ(GetCreator2(s, false), QStringLiteral("Adobe Illustrator 24"));
-        // The whole-length scans stop once their answers cannot change any more.
-        EXPECT_GT(s.stats().bytesRead, 390'000);
-        EXPECT_LT(s.stats().bytesRead, 400'000);
+        EXPECT_EQ(s.stats().bytesRead, 400'000);
     }
     // With the limit on, the same file gives the markers and the toolkit is not asked.
     {
