@@ -1,6 +1,8 @@
 // The packet meter of a scan (contract in PacketMeter.h).
 #include "analysis/PacketMeter.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstring>
 
@@ -59,12 +61,6 @@ Kind kindOf(const char* data, qint64 available, int width, bool bigEndian)
             return Kind::Other;
     }
     return chars == kTrailerChars ? Kind::Trailer : Kind::Unsure;
-}
-
-quint32 big32(const char* p)
-{
-    const auto* u = reinterpret_cast<const uchar*>(p);
-    return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
 }
 
 int formOf(Marker m)
@@ -325,7 +321,7 @@ void PacketMeter::takeHead(const Block& block)
         postScript_ = head_.startsWith("%!PS") || head_.startsWith("\xC5\xD0\xD3\xC6");
     }
     if (head_.size() == kHeadBytes && head_.startsWith("8BPS"))
-        resourcesLengthAt_ = 30 + qint64(big32(head_.constData() + 26));
+        resourcesLengthAt_ = 30 + qint64(qFromBigEndian<quint32>(head_.constData() + 26));
 }
 
 // A Photoshop document's image resources, all of which its reader may take: their length and
@@ -336,7 +332,7 @@ void PacketMeter::takeResources(const Block& block)
         appendFrom(resourcesLength_, resourcesLengthAt_ + resourcesLength_.size(), resourcesLengthAt_ + 4, block);
         if (resourcesLength_.size() == 4) {
             resourcesFrom_ = resourcesLengthAt_ + 4;
-            resourcesEnd_ = resourcesFrom_ + qint64(big32(resourcesLength_.constData()));
+            resourcesEnd_ = resourcesFrom_ + qint64(qFromBigEndian<quint32>(resourcesLength_.constData()));
         }
     }
     if (resourcesFrom_ < 0)

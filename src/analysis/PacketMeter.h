@@ -24,6 +24,8 @@ XmpMarks marksIn(const char* data, qint64 from, qint64 to);
 
 class PacketMeter {
 public:
+    PacketMeter();
+
     // For every block, in document order: take() before the matcher runs, found() for each marker
     // it reports that wanted() asked for, passed() after it.
     bool wanted(Marker m) const;
@@ -70,9 +72,6 @@ private:
     qint64 resourcesFrom_ = -1;
     qint64 resourcesEnd_ = -1;
     XmpMarks resourcesMarks_;
-
-public:
-    PacketMeter();
 };
 
 } // namespace FileInfo::scanning

@@ -20,6 +20,12 @@ ScopedServices::~ScopedServices()
     services() = saved_;
 }
 
+void keepOffTaskBar(QWidget* window)
+{
+    if (WindowSystem* windows = services().windows; windows && window)
+        windows->keepOffTaskBar(window);
+}
+
 void requestTitleBar(QWidget* window, TitleButtons buttons)
 {
     if (WindowSystem* windows = services().windows; windows && window)

@@ -34,7 +34,8 @@ public:
     virtual void requestTitleBar(QWidget* window, TitleButtons buttons) = 0;
 };
 
-// Asks the installed window system, if there is one.
+// Ask the installed window system, if there is one.
+void keepOffTaskBar(QWidget* window);
 void requestTitleBar(QWidget* window, TitleButtons buttons);
 
 } // namespace platform

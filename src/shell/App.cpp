@@ -315,7 +315,7 @@ void App::ShowAlertQuit(const QString& message, const QString& explanation, QWid
 {
     // It tells, and the quit follows whatever the answer: where nobody can answer, it is said only.
     sayOnStandardError({message, explanation});
-    if (platform::AlertSink* alerts = platform::services().alerts; alerts && alerts->canBeAnswered()) {
+    if (alertsCanBeAnswered()) {
         platform::AlertRequest request;
         request.icon = platform::AlertIcon::Caution;
         request.message = message;
@@ -323,7 +323,7 @@ void App::ShowAlertQuit(const QString& message, const QString& explanation, QWid
         request.buttons = {LocalizedMenu::kQuit()};
         request.parent = parent;
         request.bringToFront = false;
-        alerts->showAlert(request);
+        platform::services().alerts->showAlert(request);
     }
     Globals::AppQuit();
 }

@@ -122,8 +122,7 @@ void NotificationBubble::showEvent(QShowEvent* event)
     handPictureToWindowSystem();
     // Part of its window: no task-bar or pager entry of its own. Said again at every show, as the
     // window manager forgets it whenever the bubble is hidden.
-    if (platform::WindowSystem* windows = platform::services().windows)
-        windows->keepOffTaskBar(this);
+    platform::keepOffTaskBar(this);
 }
 
 void NotificationBubble::handPictureToWindowSystem()

@@ -7,7 +7,6 @@
 #include "foundation/MyGlobal.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/forPlefs.h"
-#include "platform/Services.h"
 #include "platform/WindowSystem.h"
 #include "ui/infowindow/InfoWindow.h"
 #include "ui/moreinfo/MoreInfoUi.h"
@@ -341,10 +340,8 @@ void MoreInfoSheet::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     placeAsSheet();
     // Part of its window: no task-bar or pager entry of its own. Told before the window is mapped.
-    if (!event->spontaneous()) {
-        if (platform::WindowSystem* windows = platform::services().windows)
-            windows->keepOffTaskBar(this);
-    }
+    if (!event->spontaneous())
+        platform::keepOffTaskBar(this);
 }
 
 void MoreInfoSheet::placeAsSheet()
