@@ -51,10 +51,10 @@ qint64 BlockReader::length()
     return outcome.count;
 }
 
-QByteArray BlockReader::reopenPath()
+int BlockReader::descriptor()
 {
     open();
-    return reader_->reopenPath();
+    return reader_->descriptor();
 }
 
 bool BlockReader::next(qint64 want, Block& block)

@@ -31,8 +31,8 @@ public:
     bool next(qint64 want, Block& block);
     // The bytes read so far.
     qint64 position() const { return position_; }
-    // A path that opens the same open file (DocumentReader::reopenPath); empty when there is none.
-    QByteArray reopenPath();
+    // The open file as the system's descriptor (DocumentReader::descriptor); -1 when there is none.
+    int descriptor();
 
 private:
     void open();

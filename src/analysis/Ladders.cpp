@@ -113,10 +113,9 @@ QString GetCreatorTool(ScanSession& session, bool limitReadSize,
 QString toolkitAnswer(ScanSession& session, const std::function<QString(const XmpSource&)>& toolkit)
 {
     const XmpSource source = session.xmpSource();
-    // Not packets the toolkit could not parse within the analysis's memory and time, whichever of
-    // them it reads, nor a file whose length is no longer the one scanned: the toolkit reads on to
-    // whatever end it finds.
-    if (!packetsFit(source.measure) || session.length() != source.length)
+    // Not a file whose length is no longer the one scanned: the toolkit reads on to whatever end it
+    // finds.
+    if (session.length() != source.length)
         return QString();
     const QString value = toolkit(source);
     // A file that changed while the toolkit read it may have given it other bytes.

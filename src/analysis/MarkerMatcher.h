@@ -1,8 +1,6 @@
 #pragma once
 
-// The marker matcher of a scan: finds the five markers the scanners look for, and those the packet
-// meter measures (the start of an XMP packet's processing instructions in its five character
-// forms, the comments and the pdfmark the toolkit's PostScript reader takes), in one block of the
+// The marker matcher of a scan: finds the five markers the scanners look for in one block of the
 // document. It knows the markers and nothing of what they mean; a marker is reported in the block
 // in which its last byte arrives, so that one that straddles two reads is reported once, whole.
 // Internal to the analysis (ScanSession.cpp and the pieces it glues).
@@ -15,41 +13,12 @@
 
 namespace FileInfo::scanning {
 
-enum Marker {
-    Epsf,
-    PsAdobe,
-    Ai8,
-    Creator,
-    Tool,
-    Packet,     // "<?xpacket" in 8 bits
-    Packet16BE, // and in 16 and 32 bits, big- and little-endian
-    Packet16LE,
-    Packet32BE,
-    Packet32LE,
-    Title,
-    For,
-    CreationDate,
-    DocInfo,
-    MarkerCount
-};
+enum Marker { Epsf, PsAdobe, Ai8, Creator, Tool, MarkerCount };
 inline constexpr const char* kMarkerText[MarkerCount] = {
-    "EPSF-",
-    "%!PS-Adobe-",
-    "%%AI8_CreatorVersion:",
-    "%%Creator:",
-    "<xmp:CreatorTool>",
-    "<?xpacket",
-    "\0<\0?\0x\0p\0a\0c\0k\0e\0t",
-    "<\0?\0x\0p\0a\0c\0k\0e\0t\0",
-    "\0\0\0<\0\0\0?\0\0\0x\0\0\0p\0\0\0a\0\0\0c\0\0\0k\0\0\0e\0\0\0t",
-    "<\0\0\0?\0\0\0x\0\0\0p\0\0\0a\0\0\0c\0\0\0k\0\0\0e\0\0\0t\0\0\0",
-    "%%Title:",
-    "%%For:",
-    "%%CreationDate:",
-    "/DOCINFO"};
-inline constexpr int kMarkerLength[MarkerCount] = {5, 11, 21, 10, 17, 9, 18, 18, 36, 36, 8, 6, 15, 8};
+    "EPSF-", "%!PS-Adobe-", "%%AI8_CreatorVersion:", "%%Creator:", "<xmp:CreatorTool>"};
+inline constexpr int kMarkerLength[MarkerCount] = {5, 11, 21, 10, 17};
 // The longest marker less one: what a block keeps of the one before.
-inline constexpr int kCarry = 35;
+inline constexpr int kCarry = 20;
 // Zero bytes after a block's data, so that the probes may look past its end.
 inline constexpr int kPadding = 64;
 

@@ -2,7 +2,6 @@
 
 #include "analysis/BlockReader.h"
 #include "analysis/MarkerMatcher.h"
-#include "analysis/PacketMeter.h"
 #include "analysis/ScannerRecorder.h"
 
 #include "foundation/forPlefs.h"
@@ -123,7 +122,6 @@ struct ScanSession::Impl {
     ScanStats stats;
     BlockReader reader;
     ScannerRecorder recorder;
-    PacketMeter packets;
 
     std::set<qint64> checkpoints; // sizes whose answers are kept when the scan reaches them
     std::map<qint64, Answers> recorded;
@@ -158,19 +156,10 @@ struct ScanSession::Impl {
         if (!reader.next(target - frontier(), block))
             return false;
         recorder.take(block);
-        packets.take(block);
-        // What the toolkit would read is measured whatever the scanners still want: it may be
-        // asked about bytes past any of their answers.
         findMarkers(
-            block, [this](Marker m) { return packets.wanted(m) || recorder.wanted(m); },
-            [this, &block](Marker m, qint64 pos) {
-                if (packets.wanted(m))
-                    packets.found(m, pos, block);
-                if (recorder.wanted(m))
-                    recorder.found(m, pos, block);
-            });
+            block, [this](Marker m) { return recorder.wanted(m); },
+            [this, &block](Marker m, qint64 pos) { recorder.found(m, pos, block); });
         recorder.passed(block.end());
-        packets.passed(block);
         if (checkpoints.count(frontier()))
             recorded[frontier()] = recorder.answersNow();
         return true;
@@ -267,8 +256,8 @@ XmpSource ScanSession::xmpSource()
     source.file = d_->file;
     source.length = length();
     d_->scanThrough(source.length);
-    source.openPath = d_->reader.reopenPath();
-    source.measure = d_->packets.measure(d_->frontier());
+    source.descriptor = d_->reader.descriptor();
+    source.cancelled = d_->config.cancelled;
     return source;
 }
 

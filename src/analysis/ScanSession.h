@@ -33,9 +33,8 @@ struct ScanConfig {
     // Set from another thread to stop the analysis at the next read; it then throws Cancelled.
     const std::atomic<bool>* cancelled = nullptr;
     // Where the document's bytes come from; none: the operating system's documents. Tests back it
-    // with memory or wrap the system's to script its answers. The XMP toolkit reads the file the
-    // session has open through the reader's reopenPath(); by the document's name only when the
-    // reader has none.
+    // with memory or wrap the system's to script its answers. The XMP toolkit is handed the file
+    // the session has open (the reader's descriptor); the document's name only when it has none.
     std::shared_ptr<platform::DocumentSource> documents;
 
     static const ScanConfig& standard();
@@ -66,8 +65,9 @@ public:
     // How far the session has read the document.
     qint64 position() const;
 
-    // The document for the XMP toolkit: scans on to the length the document has now, so that what
-    // the toolkit would read is measured over every byte it will be handed.
+    // The document for the XMP toolkit: scans on to the length the document has now first, so that
+    // a file whose reads stall, fail or run past its length is found by the session's bounded
+    // reads, not by the toolkit's blocking ones.
     XmpSource xmpSource();
 
     // The scanners' answers for the first n bytes, as raw UTF-8.
@@ -91,8 +91,8 @@ std::array<QString, 2> GetBothVersion(ScanSession& session, bool limitReadSize);
 QString GetCreator2(ScanSession& session, bool limitReadSize);
 QString GetCreatorTool(ScanSession& session, bool limitReadSize,
                        const std::function<QString(const XmpSource&)>& toolkit);
-// The toolkit's answer on the file the session has open, empty for packets the toolkit could not
-// take (packetsFit) or a file whose length is not (or no longer) the one scanned.
+// The toolkit's answer on the file the session has open, empty for a file whose length is not (or
+// no longer) the one scanned.
 QString toolkitAnswer(ScanSession& session, const std::function<QString(const XmpSource&)>& toolkit);
 QString KindLadder(ScanSession& session);
 QString GetFileKind(FileClass& record, ScanSession& session);

@@ -181,7 +181,7 @@ bool ScannerRecorder::wanted(Marker m) const
     case Ai8: return !ai8_.found();
     case Tool: return !tool_.found();
     case Creator: return !creator2Settled_;
-    default: break;
+    case MarkerCount: break;
     }
     return false;
 }
@@ -211,7 +211,7 @@ void ScannerRecorder::found(Marker m, qint64 pos, const Block& block)
             settlePending(block.end());
         }
         break;
-    default: break;
+    case MarkerCount: break;
     }
 }
 

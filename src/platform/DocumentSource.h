@@ -27,9 +27,9 @@ public:
     virtual ReadOutcome read(char* into, qint64 size) = 0;
     // The document's length now, in count.
     virtual ReadOutcome length() = 0;
-    // A path that opens this same open file, whatever its name names by now (a library that reads
-    // only by path reads it through this); empty when the reader has none.
-    virtual QByteArray reopenPath() const { return QByteArray(); }
+    // The open file as the system's descriptor, valid while the reader lives, for handing the very
+    // file read here to another process (whatever its name names by now); -1 when there is none.
+    virtual int descriptor() const { return -1; }
 };
 
 struct OpenedDocument {

@@ -568,6 +568,8 @@ void App::runOne(const FileRef& item)
         const RunDecision::Decision decision = RunDecision::decide(record);
         if (decision.showWindow)
             showInfoWindow(record, decision.showAlert);
+    } catch (const FileInfo::Cancelled&) {
+        // A quit asked for while the XMP reader read the document: the run ends at its next step.
     } catch (const std::exception& error) {
         // One document that cannot be handled does not end the run.
         reportUnexpectedError(describe(error), item.name());

@@ -26,14 +26,6 @@ namespace {
 
 class XmpToolkitTest : public AnalysisTest {
 protected:
-    // What the scan measured of the document, read in blocks of chunk bytes.
-    static XmpMeasure measured(const FileRef& file, qint64 chunk)
-    {
-        ScanSession session(file, scaled(chunk));
-        session.creatorTool(100); // a ladder's answer first, then the rest for the toolkit
-        return session.xmpSource().measure;
-    }
-
     docfix::Folder folder;
 };
 
@@ -58,15 +50,6 @@ QByteArray wide(const QByteArray& utf8, const char* form)
         for (int b = 0; b < width; ++b)
             out.append(char((c >> (8 * (bigEndian ? width - 1 - b : b))) & 0xFF));
     return out;
-}
-
-// The XMP with n more properties beside its CreatorTool.
-QByteArray withProperties(QByteArray xmp, int n)
-{
-    QByteArray properties;
-    for (int i = 0; i < n; ++i)
-        properties += " xmp:p" + QByteArray::number(i) + "=\"\"";
-    return xmp.replace(" xmp:CreatorTool=", properties + " xmp:CreatorTool=");
 }
 
 // The system's documents, with a step taken at the first read of each opened document (while the
@@ -98,7 +81,7 @@ private:
             return inner_->read(into, size);
         }
         platform::ReadOutcome length() override { return inner_->length(); }
-        QByteArray reopenPath() const override { return inner_->reopenPath(); }
+        int descriptor() const override { return inner_->descriptor(); }
 
     private:
         std::unique_ptr<platform::DocumentReader> inner_;
@@ -165,177 +148,8 @@ TEST_F(XmpToolkitTest, DocumentThatVanishedIsAReadError)
     EXPECT_TRUE(alerts.messages.isEmpty());
 }
 
-// Packets are measured from "<?xpacket" to the valid trailer of their own character form,
-// wherever the blocks cut them; a packet that never ends runs to the end of the document, and what
-// lies between packets is no packet. Every packet counts: the toolkit keeps all it reads.
-TEST_F(XmpToolkitTest, PacketsAreMeasuredWhereverTheBlocksCutThem)
-{
-    const QByteArray packet = docfix::xmpPacket(QStringLiteral("tool"), true);
-    const qint64 p = packet.size();
-    const QByteArray gap(20'000, 'x');
-    const qint64 w2 = 2 * (p - 2); // the packet in 16 bits: its three-byte mark is one character
-    auto withEnd = [&packet](const QByteArray& trailer) { return QByteArray(packet).replace("<?xpacket end=\"r\"?>", trailer); };
-    struct Case {
-        const char* name;
-        QByteArray content;
-        qint64 least; // the measure is at least this
-        qint64 most;  // and at most this
-    };
-    const Case cases[] = {
-        {"None", "%PDF-1.5\n" + gap, 0, 0},
-        {"One", "%PDF-1.5\n" + packet + gap, p, p},
-        {"ThreeApart", "%PDF-1.5\n" + packet + gap + packet + gap + packet, 3 * p, 3 * p},
-        {"SingleQuotes", withEnd("<?xpacket end='w'?>") + gap, p, p},
-        {"NeverEnds", "%PDF-1.5\n" + withEnd("<?xpacket-end=\"r\"?>") + gap, p + gap.size(), p + gap.size()},
-        // Trailers the toolkit does not take do not end the packet.
-        {"BadAccess", withEnd("<?xpacket end='x'?>") + gap + packet, p + gap.size() + p, p + gap.size() + p},
-        {"MixedQuotes", withEnd("<?xpacket end='w\"?>") + gap, p + gap.size(), p + gap.size()},
-        {"BlankBeforeEnd", withEnd("<?xpacket  end='w'?>") + gap, p + gap.size(), p + gap.size() + 1},
-        {"NestedBegin", packet.left(60) + packet + gap, p + 60, p + 60},
-        {"CutAtTheEnd", gap + "<?xpacket", 9, 9},
-        {"CutTrailerAtTheEnd", gap + packet.left(p - 3), p - 3, p - 3},
-        // The wide forms: the byte-order mark is one character of them. Text of one byte order read
-        // one byte later is text of the other, so a packet is measured in both.
-        {"Utf16BE", "%PDF-1.5\n" + wide(packet + "\n", "16BE") + gap, w2, 2 * w2},
-        {"Utf16LE", "%PDF-1.5\n" + wide(packet + "\n", "16LE") + gap, w2, 2 * w2},
-        {"Utf32BE", "%PDF-1.5\n" + wide(packet + "\n", "32BE") + gap, 2 * w2, 4 * w2},
-        {"Utf32LE", "%PDF-1.5\n" + wide(packet + "\n", "32LE") + gap, 2 * w2, 4 * w2},
-        // An 8-bit trailer ends no 16-bit packet.
-        {"Utf16EndedIn8Bits", wide(packet.left(p - 19), "16LE") + "<?xpacket end='w'?>" + gap,
-         2 * (p - 21) + 19 + gap.size(), 2 * (p - 21) + 19 + gap.size()},
-    };
-    for (const Case& c : cases) {
-        const FileRef f = folder.write(QStringLiteral("m.ai"), c.content);
-        for (const qint64 chunk : {qint64(1), qint64(5), qint64(16), qint64(37), qint64(4096)}) {
-            const XmpMeasure m = measured(f, chunk);
-            EXPECT_GE(m.packetBytes, c.least) << c.name << " in blocks of " << chunk;
-            EXPECT_LE(m.packetBytes, c.most) << c.name << " in blocks of " << chunk;
-        }
-    }
-}
 
-// The marks of a packet ('<', '&' and '=': the nodes the toolkit builds) are counted wherever
-// the blocks cut it, the array items' tags apart from the properties, and so are the toolkit's
-// other readings: the image resources of a Photoshop document, the comment lines and pdfmarks of a
-// PostScript one.
-TEST_F(XmpToolkitTest, WhatTheToolkitsReadersTakeIsMeasured)
-{
-    const QByteArray packet = docfix::xmpPacket(QStringLiteral("tool"), true);
-    const qint64 marks = packet.count('<') + packet.count('&') + packet.count('=');
-    const QByteArray dense = QByteArray(packet).replace("/>", "/><a>&amp;=</a>");
-    // Three items' tags ("<rdf:lix>" is none), five marks.
-    const QByteArray listed = QByteArray(packet).replace("/>", "/><rdf:li>a</rdf:li><rdf:li\tb=''/><rdf:lix>");
-    const QByteArray eps = docfix::illustratorHead(QStringLiteral("Adobe Illustrator(R) 8.0"), QStringLiteral("8.0"), "\r", true);
-    const qint64 creatorLine = QByteArray("%%Creator: Adobe Illustrator(R) 8.0").size();
-    const qint64 titleLine = QByteArray("%%Title: (drawing)").size();
-    for (const qint64 chunk : {qint64(1), qint64(7), qint64(4096)}) {
-        XmpMeasure m = measured(folder.write(QStringLiteral("a.ai"), "%PDF\n" + packet + "\n" + dense), chunk);
-        EXPECT_EQ(m.packetMarks, 2 * marks + 4) << chunk;
-        EXPECT_EQ(m.largestProperties, marks + 4) << chunk;
-        EXPECT_FALSE(m.postScript);
-        EXPECT_EQ(m.resourceBytes, -1);
-        m = measured(folder.write(QStringLiteral("a.ai"), "%PDF\n" + listed + "\n"), chunk);
-        EXPECT_EQ(m.packetMarks, marks + 5) << chunk;
-        EXPECT_EQ(m.largestProperties, marks + 2) << chunk;
-        // In 32 bits the marker is known long after the blocks have passed its first marks.
-        m = measured(folder.write(QStringLiteral("a.ai"), "%PDF\n" + wide(packet, "32LE")), chunk);
-        EXPECT_EQ(m.packetMarks, marks) << chunk;
 
-        m = measured(folder.write(QStringLiteral("b.eps"), eps + "[ /Creator (x) /DOCINFO pdfmark\r"), chunk);
-        EXPECT_TRUE(m.postScript);
-        EXPECT_EQ(m.commentBytes, creatorLine + titleLine) << chunk;
-        // A "/DOCINFO" counts where the toolkit's reader might not find the '[' of its dictionary.
-        const std::pair<QByteArray, bool> dictionaries[] = {
-            {"[ /Creator (x) /DOCINFO pdfmark\r", false},
-            {"[/Title(t)/Count 3/DOCINFO pdfmark\r", false},
-            {"[ /Title (" + QByteArray(1'000, 't') + ") /DOCINFO pdfmark\r", false},
-            {"/Creator (x) /DOCINFO pdfmark\r", true},
-            {"(a[b) pop\r/Creator (x) /DOCINFO pdfmark\r", true},
-            {"[ /Title (a\\) b) /DOCINFO pdfmark\r", true},
-            {"[ /Title (" + QByteArray(20'000, 't') + ") /DOCINFO pdfmark\r", true},
-            {"[ /Creator (x) /DOCINFO pdfmark\r/Creator (y) /DOCINFO pdfmark\r", false}, // walks back to the first
-        };
-        for (const auto& [dictionary, counts] : dictionaries)
-            EXPECT_EQ(measured(folder.write(QStringLiteral("b.eps"), eps + dictionary), chunk).docInfo, counts)
-                << dictionary.left(40).constData() << " in blocks of " << chunk;
-        m = measured(folder.write(QStringLiteral("c.eps"), docfix::dosEps(eps + "%%Title: " + QByteArray(5'000, 'x'))), chunk);
-        EXPECT_TRUE(m.postScript);
-        EXPECT_FALSE(m.docInfo);
-        EXPECT_EQ(m.commentBytes, creatorLine + titleLine + 9 + 5'000) << chunk; // the last runs to the end
-
-        m = measured(folder.write(QStringLiteral("d.psd"), docfix::psd(listed)), chunk);
-        EXPECT_EQ(m.resourceBytes, 12 + listed.size() + listed.size() % 2) << chunk;
-        EXPECT_EQ(m.resourceMarks.all, marks + 5) << chunk;
-        EXPECT_EQ(m.resourceMarks.properties, marks + 2) << chunk;
-    }
-    // A dictionary whose '[' came in the block before, one longer than what is kept of a block: the
-    // blocks of 30,000 bytes from the ladders' step at 10,000 end at 40,000.
-    const QByteArray padding = "%" + QByteArray(39'990 - 2 - eps.size(), 'p') + "\r";
-    const QByteArray late = eps + padding + "[ /Title (" + QByteArray(1'000, 't') + ") /DOCINFO pdfmark\r";
-    EXPECT_FALSE(measured(folder.write(QStringLiteral("b.eps"), late), 30'000).docInfo);
-}
-
-// Packets too long or too dense for the toolkit to parse within the analysis's memory and time
-// are not handed to it: the CreatorTool is then empty. With the limit off the scan measures the
-// packets the ladders did not reach.
-TEST_F(XmpToolkitTest, PacketsTooLongForTheAnalysisAreNotHandedToTheToolkit)
-{
-    fakeToolkit(QStringLiteral("toolkit value"));
-    const QString tool = QStringLiteral("Adobe Photoshop 21.0");
-    const qint64 small = docfix::xmpPacket(tool, true).size();
-    const qint64 most = kToolkitMemory / 7 - 10'000; // bytes, leaving room for a small packet's marks
-    struct Case {
-        const char* name;
-        qint64 at;   // where the packet lies
-        qint64 text; // its long text
-        int copies;  // of the packet, one after the other
-        bool limit;
-        bool handed;
-    };
-    const Case cases[] = {
-        {"JustFits", 0, most - small, 1, true, true},
-        {"TooLong", 0, most + 10'000, 1, true, false},
-        {"TwoThatFitAlone", 0, most / 2 + 6'000, 2, true, false},
-        {"TooLongPastTheLadders", 500'000, most + 10'000, 1, false, false},
-        {"FitsPastTheLadders", 500'000, 1'000, 1, false, true},
-    };
-    for (const Case& c : cases) {
-        const QByteArray packet = longPacket(tool, c.text).repeated(c.copies);
-        const FileRef f = folder.sparse(QStringLiteral("long.ai"), c.at + packet.size() + 100'000, {{c.at, packet}});
-        ScanConfig config = scaled(1 << 20);
-        config.limitSizeMB = 1'000'000; // the whole file within the limit
-        toolkitCalls = 0;
-        ScanSession s(f, config);
-        EXPECT_EQ(GetCreatorTool(s, c.limit, xmpCreatorTool), c.handed ? QStringLiteral("toolkit value") : QString())
-            << c.name;
-        EXPECT_EQ(toolkitCalls, c.handed ? 1 : 0) << c.name;
-    }
-    // Short packets: one parse holds only so many properties, but any number of array items (the
-    // ancestors of a document edited many times).
-    struct Dense {
-        const char* name;
-        QByteArray packet;
-        bool handed;
-    };
-    const Dense dense[] = {
-        {"ManyEntities",
-         longPacket(tool, 0).replace("<dc:format>", "<dc:format>" + QByteArray("&amp;").repeated(kPropertiesPerParse)),
-         false},
-        {"ManyProperties", withProperties(longPacket(tool, 0), kPropertiesPerParse), false},
-        {"ManyArrayItems",
-         longPacket(tool, 0).replace("<dc:format>", "<dc:subject><rdf:Bag>"
-                                                        + QByteArray("<rdf:li>xmp.did:0123456789abcdef</rdf:li>\n").repeated(20'000)
-                                                        + "</rdf:Bag></dc:subject><dc:format>"),
-         true},
-    };
-    for (const Dense& c : dense) {
-        toolkitCalls = 0;
-        EXPECT_EQ(GetCreatorTool(folder.write(QStringLiteral("dense.ai"), "%PDF-1.5\n" + c.packet), true),
-                  c.handed ? QStringLiteral("toolkit value") : QString())
-            << c.name;
-        EXPECT_EQ(toolkitCalls, c.handed ? 1 : 0) << c.name;
-    }
-}
 
 namespace {
 
@@ -491,17 +305,76 @@ QByteArray tiff(QList<TiffTag> tags, const QList<TiffTag>& exif = {})
     return QByteArray("II*\0\x08\0\0\0", 8) + first + QByteArray(300'000, 'U');
 }
 
+// A TIFF image of two images: the first with the XMP, the second with a long description.
+QByteArray tiffWithSecondImage(const QByteArray& xmp, const QByteArray& description)
+{
+    auto number = [](quint32 v, int bytes) {
+        QByteArray out;
+        appendLittle(out, v, bytes);
+        return out;
+    };
+    // A directory at 'at' with one tag whose value follows it, then the offset of the next one.
+    auto directory = [&number](quint16 tag, quint16 type, const QByteArray& value, quint32 at, quint32 next) {
+        return number(1, 2) + number(tag, 2) + number(type, 2) + number(quint32(value.size()), 4) + number(at + 18, 4)
+               + number(next, 4) + value;
+    };
+    const quint32 second = 8 + 18 + quint32(xmp.size()) + quint32(xmp.size() % 2);
+    QByteArray first = directory(700, 7, xmp, 8, second);
+    if (xmp.size() % 2)
+        first.append('\0');
+    return QByteArray("II*\0\x08\0\0\0", 8) + first + directory(270, 2, description, second, 0);
+}
+
+// The bytes in a gzip file (the toolkit's SVG reader inflates one).
+QByteArray gzip(const QByteArray& bytes)
+{
+    const QByteArray zlib = qCompress(bytes);
+    QByteArray out("\x1F\x8B\x08\0\0\0\0\0\0\x03", 10);
+    out += zlib.mid(6, zlib.size() - 10); // the raw deflate stream
+    appendLittle(out, crc32(bytes), 4);
+    appendLittle(out, quint32(bytes.size()), 4);
+    return out;
+}
+
+// A JPEG image whose Exif Software tag names the tool, with a comment of padding bytes.
+QByteArray jpegWithSoftware(const QByteArray& software, qint64 padding)
+{
+    auto big = [](quint32 v, int bytes) {
+        QByteArray out;
+        for (int b = bytes - 1; b >= 0; --b)
+            out.append(char((v >> (8 * b)) & 0xFF));
+        return out;
+    };
+    const QByteArray value = software + '\0';
+    const QByteArray tiffHeader = QByteArray("MM\0*", 4) + big(8, 4);
+    const QByteArray directory = big(1, 2) + big(305, 2) + big(2, 2) + big(quint32(value.size()), 4) + big(26, 4) + big(0, 4);
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiffHeader + directory + value;
+    QByteArray out = QByteArray("\xFF\xD8\xFF\xE1", 4) + big(quint32(exif.size() + 2), 2) + exif;
+    for (; padding > 0; padding -= 60'000) {
+        const qint64 n = std::min<qint64>(padding, 60'000);
+        out += QByteArray("\xFF\xFE", 2) + big(quint32(n + 2), 2) + QByteArray(n, 'x');
+    }
+    return out + QByteArray("\xFF\xD9", 2);
+}
+
 } // namespace
 
-// The toolkit's reader for the document's format takes native metadata before the XMP: it is used
-// where what it takes was measured; otherwise the toolkit reads the packets alone. Its PostScript
-// reader never comes back from a "/DOCINFO" pdfmark without a '[' before it.
-TEST_F(XmpToolkitTest, TheToolkitsReaderForTheFormatIsUsedWhereItWasMeasured)
+// Every format goes to the toolkit's own reader, which takes native metadata before the XMP: the
+// CreatorTool a Photoshop document names beside the thousands of ancestors of a document edited
+// many times, the Software tag of a JPEG or a TIFF, the "%%Creator:" of an EPS without XMP.
+TEST_F(XmpToolkitTest, EveryFormatIsReadByTheToolkitsOwnReader)
 {
     const QByteArray photoshop = docfix::xmpPacket(QStringLiteral("Adobe Photoshop 21.0 (Macintosh)"), true);
     const QByteArray eps8 = docfix::illustratorHead(QStringLiteral("Adobe Illustrator(R) 8.0"), QStringLiteral("8.0"), "\n", true);
     const QByteArray bare = QByteArray(photoshop).replace("<?xpacket end=\"r\"?>", "").mid(photoshop.indexOf("<x:xmpmeta"));
     const TiffTag software{305, 2, QByteArray("Adobe Photoshop 22.0 (Windows)").append('\0')};
+    QByteArray ancestors = docfix::xmpPacket(QStringLiteral("Adobe Photoshop 25.0 (Macintosh)"), true);
+    QByteArray items;
+    for (int i = 0; i < 25'000; ++i)
+        items += "<rdf:li>xmp.did:" + QByteArray::number(i, 16).rightJustified(32, '0') + "</rdf:li>";
+    ancestors.replace("\n </rdf:RDF>", "\n  <rdf:Description rdf:about=\"\" xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\">"
+                                        "<photoshop:DocumentAncestors><rdf:Bag>"
+                                            + items + "</rdf:Bag></photoshop:DocumentAncestors></rdf:Description>\n </rdf:RDF>");
     struct Case {
         const char* name;
         QByteArray content;
@@ -509,38 +382,48 @@ TEST_F(XmpToolkitTest, TheToolkitsReaderForTheFormatIsUsedWhereItWasMeasured)
     };
     const Case cases[] = {
         {"Psd", docfix::psd(photoshop) + QByteArray(300'000, '<'), "Adobe Photoshop 21.0 (Macintosh)"},
-        {"PsdWhoseResourcesAreTooDense", docfix::psd(withProperties(bare, kPropertiesPerParse + 1)), ""},
+        {"PsdWithTwentyFiveThousandAncestors", docfix::psd(ancestors), "Adobe Photoshop 25.0 (Macintosh)"},
+        {"JpegWithExifSoftware", jpegWithSoftware("Adobe Photoshop 24.1 (Macintosh)", 260'000),
+         "Adobe Photoshop 24.1 (Macintosh)"},
         {"EpsWithoutXmp", eps8, "Adobe Illustrator(R) 8.0"},
         {"EpsDocInfo", eps8 + "[ /Creator (Adobe Illustrator 9) /DOCINFO pdfmark\n", "Adobe Illustrator 9"},
-        {"EpsDocInfoWithoutBracket", eps8 + "/Creator (Adobe Illustrator 9) /DOCINFO pdfmark\n", ""},
-        {"EpsDocInfoWithABracketInAString", eps8 + "(a[b) pop\n/Creator (Adobe Illustrator 9) /DOCINFO pdfmark\n", ""},
-        {"EpsDocInfoWithoutBracketAndXmp",
-         eps8 + "%ADO_ContainsXMP: MainFirst\n" + photoshop + "\n/DOCINFO pdfmark\n", "Adobe Photoshop 21.0 (Macintosh)"},
-        {"EpsCreatorTooLong", QByteArray(eps8).replace("(R) 8.0", "(R) 8.0" + QByteArray(kToolkitMemory / 7, ' ')), ""},
-        {"SmallPngWithoutWrapper", pngWithXmp(bare), "Adobe Photoshop 21.0 (Macintosh)"},
-        {"PngWithoutWrapper", pngWithXmp(bare + QByteArray(200'000, ' ')), ""},
-        {"PngWithPacket", pngWithXmp(photoshop + QByteArray(200'000, ' ')), "Adobe Photoshop 21.0 (Macintosh)"},
-        // Readers that expand what they read: however small the document, the packets alone.
-        {"SmallCompressedSwf", compressedSwfWithXmp(bare), ""},
-        {"SmallZipPackage", zipWithXmp(bare), ""},
-        // The TIFF reader takes the Software tag before the XMP, whatever the document's size, where
-        // the tags it takes fit: not those of the layers, but those of the Exif directory.
+        {"PngWithoutWrapper", pngWithXmp(bare + QByteArray(200'000, ' ')), "Adobe Photoshop 21.0 (Macintosh)"},
+        {"CompressedSwf", compressedSwfWithXmp(bare), "Adobe Photoshop 21.0 (Macintosh)"},
+        {"ZipPackage", zipWithXmp(bare), "Adobe Photoshop 21.0 (Macintosh)"},
         {"Tiff", tiff({software, {700, 7, photoshop}}), "Adobe Photoshop 22.0 (Windows)"},
-        {"TiffWithLayers", tiff({software, {700, 7, photoshop}, {37724, 7, QByteArray(6 << 20, '\0')}}),
-         "Adobe Photoshop 22.0 (Windows)"},
         {"TiffWithALongDescription", tiff({software, {700, 7, photoshop}, {270, 2, QByteArray(6 << 20, 'd')}}),
-         "Adobe Photoshop 21.0 (Macintosh)"},
-        {"TiffWithALongExifComment", tiff({software, {700, 7, photoshop}}, {{37510, 7, QByteArray(6 << 20, ' ')}}),
-         "Adobe Photoshop 21.0 (Macintosh)"},
-        {"TiffWithDenseXmp", tiff({{700, 7, withProperties(bare, kPropertiesPerParse + 1)}}), ""},
+         "Adobe Photoshop 22.0 (Windows)"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+        EXPECT_EQ(CreatorTool_mbs(folder.write(QStringLiteral("r.ai"), c.content)), c.tool) << c.name;
+    EXPECT_TRUE(alerts.messages.isEmpty());
+}
+
+// A document that passes the reader's limits goes the way of a toolkit failure: the message, then
+// the empty text; the next document is read as ever. A compressed SVG that the toolkit's reader
+// inflates to far more than the reader's memory; an EPS whose "/DOCINFO" pdfmark has no '[' before
+// it, where the toolkit's PostScript reader never comes back, until its processor time is up.
+TEST_F(XmpToolkitTest, ADocumentThatPassesTheReadersLimitsIsAToolkitFailure)
+{
+    const QByteArray eps8 = docfix::illustratorHead(QStringLiteral("Adobe Illustrator(R) 8.0"), QStringLiteral("8.0"), "\n", true);
+    const QByteArray svg = "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\"><metadata>"
+                           + longPacket(QStringLiteral("tool"), 160 << 20) + "</metadata></svg>";
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"Memory", gzip(svg)},
+        {"ProcessorTime", eps8 + "/Creator (Adobe Illustrator 9) /DOCINFO pdfmark\n"},
+    };
+    const QString tool = QStringLiteral("Adobe Photoshop CC 2019 (Macintosh)");
+    const FileRef next = folder.write(QStringLiteral("next.ai"), "%PDF-1.5\n" + docfix::xmpPacket(tool, true) + "\n");
+    for (const auto& [name, content] : cases) {
+        alerts.messages.clear();
         QElapsedTimer timer;
         timer.start();
-        EXPECT_EQ(CreatorTool_mbs(folder.write(QStringLiteral("r.ai"), c.content)), c.tool) << c.name;
-        EXPECT_LT(timer.elapsed(), 5'000) << c.name;
+        EXPECT_EQ(CreatorTool_mbs(folder.write(QStringLiteral("hostile.ai"), content)), QString()) << name;
+        EXPECT_LT(timer.elapsed(), 20'000) << name;
+        EXPECT_EQ(alerts.messages, QStringList{QStringLiteral("error: CreatorTool_mbs")}) << name;
+        EXPECT_EQ(CreatorTool_mbs(next), tool) << name;
+        EXPECT_EQ(alerts.messages.size(), 1) << name;
     }
-    EXPECT_TRUE(alerts.messages.isEmpty());
 }
 
 // The toolkit reads the file the scan has open: a document renamed over by a huge sparse file
@@ -581,10 +464,10 @@ TEST_F(XmpToolkitTest, AFileThatGrewWhileTheToolkitReadItGivesNothing)
     EXPECT_EQ(GetCreatorTool(f, true), QString());
 }
 
-// Documents whose XMP the toolkit could not take within the analysis's 64 MB, whatever its form,
-// each analysed in a process of its own, stay within it: the XMP is not handed to the toolkit, or
-// the toolkit reads the packets alone. Each is about as small as still goes past 64 MB when the
-// toolkit takes it all.
+// Documents whose XMP the toolkit's readers take in ways of their own, each analysed in a process
+// of its own: the analysis stays within its 64 MB whatever the reader makes of them (the reader is
+// held within its limits by the system). Each went past 64 MB, or took minutes, when the toolkit
+// read in the analysis's own process.
 TEST_F(XmpToolkitTest, XmpOfEveryFormKeepsTheAnalysisWithinItsMemory)
 {
     const QString toolPath =
@@ -604,11 +487,26 @@ TEST_F(XmpToolkitTest, XmpOfEveryFormKeepsTheAnalysisWithinItsMemory)
         return "%PDF-1.5\n" + wide(packet.left(at), "16LE") + QByteArray("a\0", 2).repeated(n)
                + wide(packet.mid(at) + "\n", "16LE");
     };
-    auto laterEnd = [&tool](qint64 n) {
-        const QByteArray packet =
-            longPacket(tool, n).replace("?>\n<x:xmpmeta", "?>\n<?xpacket end='x'?>\n<x:xmpmeta");
+    auto eps = [&tool](const QByteArray& packet) {
         return docfix::illustratorHead(QStringLiteral("Adobe Illustrator(R) 8.0"), QString(), "\n", true)
                + "%ADO_ContainsXMP: MainFirst\n" + packet + "\n%%EOF\n";
+    };
+    auto laterEnd = [&](qint64 n) {
+        return eps(longPacket(tool, n).replace("?>\n<x:xmpmeta", "?>\n<?xpacket end='x'?>\n<x:xmpmeta"));
+    };
+    // A header that says how long the packet is: the toolkit's scanner takes its word for it.
+    auto paddingSaid = [&](qint64 n) {
+        return eps(longPacket(tool, 0).replace("?>\n<x:xmpmeta", " bytes='" + QByteArray::number(n) + "'?>\n<x:xmpmeta"))
+               + QByteArray(n, ' ');
+    };
+    // A trailer inside an attribute of the header, a long text after it.
+    auto trailerInTheHeader = [&](qint64 n) {
+        return eps(longPacket(tool, n).replace("?>\n<x:xmpmeta", " x=\"<?xpacket end='w'?>\"?>\n<x:xmpmeta"));
+    };
+    auto compressedSvg = [&](qint64 n) {
+        const QByteArray svg = "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\"><metadata>"
+                               + longPacket(tool, n) + "</metadata></svg>";
+        return gzip(svg);
     };
     struct Case {
         const char* name;
@@ -618,11 +516,15 @@ TEST_F(XmpToolkitTest, XmpOfEveryFormKeepsTheAnalysisWithinItsMemory)
         {"LongPacket", [&] { return "%PDF-1.5\n" + longPacket(tool, 24 << 20) + "\n"; }},
         {"Utf16Packet", [&] { return utf16Packet(24 << 20); }},
         {"EpsWhoseFirstTrailerIsNotValid", [&] { return laterEnd(40 << 20); }},
+        {"EpsWhosePacketHeaderSaysItsLength", [&] { return paddingSaid(100'000'000); }},
+        {"EpsWithATrailerInItsPacketHeader", [&] { return trailerInTheHeader(40 << 20); }},
         {"PsdResourceWithoutWrapper", [&] { return docfix::psd(bare(16 << 20)); }},
         {"PngWithItxt", [&] { return pngWithXmp(bare(16 << 20)); }},
         {"SmallCompressedSwf", [&] { return compressedSwfWithXmp(bare(16 << 20)); }},
         {"SmallZipPackage", [&] { return zipWithXmp(bare(20 << 20)); }},
+        {"SmallCompressedSvg", [&] { return compressedSvg(200 << 20); }},
         {"TiffXmpWithoutWrapper", [&] { return tiff({{700, 7, bare(16 << 20)}}); }},
+        {"TiffWithALargeTagInItsSecondImage", [&] { return tiffWithSecondImage(bare(0), QByteArray(40 << 20, 'd')); }},
     };
     const FileRef out = folder.ref(QStringLiteral("out.txt"));
     const QByteArray program = QFile::encodeName(toolPath);
@@ -637,7 +539,8 @@ TEST_F(XmpToolkitTest, XmpOfEveryFormKeepsTheAnalysisWithinItsMemory)
         clear.close();
 
         const QByteArray document = f.nativePath();
-        char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(document.constData()), nullptr};
+        char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>("--peak"),
+                        const_cast<char*>(document.constData()), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out.nativePath().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -646,14 +549,16 @@ TEST_F(XmpToolkitTest, XmpOfEveryFormKeepsTheAnalysisWithinItsMemory)
         posix_spawn_file_actions_destroy(&actions);
         ASSERT_EQ(spawned, 0);
         int status = 0;
-        rusage usage{};
-        ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
         QFile printed(out.path());
         ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(printed.readAll().contains("\nXMP: CreatorTool\t\n")) << c.name; // the toolkit found nothing
+        const QByteArray text = printed.readAll();
+        EXPECT_TRUE(text.contains("\nXMP: CreatorTool\t")) << c.name;
+        const qsizetype at = text.lastIndexOf("peak-kB=");
+        ASSERT_GE(at, 0) << c.name;
 #if !defined(__SANITIZE_ADDRESS__)
-        EXPECT_LT(usage.ru_maxrss, 64 * 1000) << c.name; // kilobytes
+        EXPECT_LT(text.mid(at + 8).trimmed().toLongLong(), 64 * 1000) << c.name; // kilobytes
 #endif
     }
 #if defined(__SANITIZE_ADDRESS__)

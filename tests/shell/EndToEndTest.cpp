@@ -562,6 +562,61 @@ TEST(EndToEnd, TerminationDuringALongRunStopsItBetweenDocuments)
     EXPECT_TRUE(QFile::exists(machine.settingsFile())); // a quit as any other
 }
 
+// The reader process of the XMP toolkit, among the children of process, once it has begun to work;
+// -1 when there is none.
+pid_t busyXmpReader(qint64 process)
+{
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        // After the name: state, parent, ..., user and system ticks (the 12th and 13th).
+        if (close < 0 || fields.size() < 13 || !text.contains("(vornai-xmpreade") || fields.at(1).toLongLong() != process)
+            continue;
+        if (fields.at(11).toLongLong() + fields.at(12).toLongLong() > 0)
+            return pid_t(entry.toInt());
+    }
+    return -1;
+}
+
+// SIGTERM while the XMP toolkit's reader is busy with a document it never finishes (its PostScript
+// reader looks for ever for the '[' of a "/DOCINFO" pdfmark): the run ends at once, the reader with
+// it, and nothing is started.
+TEST(ProductBinary, TerminationWhileTheXmpReaderReadsEndsTheRunAtOnce)
+{
+    Machine machine;
+    machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    const QString endless = machine.writeDocument(
+        QStringLiteral("endless.eps"), "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n"
+                                       "%%BoundingBox: 0 0 10 10\n%%EndComments\n/Creator (x) /DOCINFO pdfmark\n");
+    const QString next = machine.document(QStringLiteral("next.ai"), QStringLiteral("24.0.0"));
+    QProcess vornai;
+    vornai.setProcessEnvironment(machine.environment()); // offscreen
+    vornai.start(QStringLiteral(VORNAI_BINARY), {endless, next});
+    ASSERT_TRUE(vornai.waitForStarted(kTimeoutMs));
+    pid_t reader = -1;
+    ASSERT_TRUE(waitFor([&] { return (reader = busyXmpReader(vornai.processId())) > 0; }, kTimeoutMs))
+        << qPrintable(QString::fromLocal8Bit(vornai.readAllStandardError()));
+    QElapsedTimer timer;
+    timer.start();
+    vornai.terminate();
+    ASSERT_TRUE(vornai.waitForFinished(kTimeoutMs));
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(timer.elapsed(), 3'000); // the sanitizer's checks at exit take their time
+#else
+    EXPECT_LT(timer.elapsed(), 1'000);
+#endif
+    EXPECT_EQ(vornai.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(vornai.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1").arg(reader)));
+    EXPECT_TRUE(machine.launches(QStringLiteral("24.0.0")).isEmpty());
+    EXPECT_EQ(QString::fromLocal8Bit(vornai.readAllStandardError()), QString());
+}
+
 TEST(EndToEnd, StartsAtTheSameMomentLoseNoDocument)
 {
     Machine machine;

@@ -1,8 +1,10 @@
-// vornai-fileinfo [--no-limit] [--limit-mb N] [--lang en|ja] FILE...
+// vornai-fileinfo [--no-limit] [--limit-mb N] [--lang en|ja] [--peak] FILE...
 //
 // Prints, for each file, the evidence list exactly as the more-info sheet exports it, then a line
 // "-----" and "time-us=" with the analysis time; files are separated by a line "=====". A file
-// that gives no record prints "NO RECORD", one that cannot be read "READ ERROR: " and why.
+// that gives no record prints "NO RECORD", one that cannot be read "READ ERROR: " and why. With
+// --peak a last line "peak-kB=" gives the peak resident memory of this process, without the XMP
+// reader's (which the system holds within a limit of its own).
 #include "analysis/Evidence.h"
 #include "analysis/FileInfo.h"
 #include "foundation/Localized.h"
@@ -14,6 +16,8 @@
 
 #include <cstdio>
 #include <cstring>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -30,7 +34,7 @@ public:
 
 int usage()
 {
-    std::fprintf(stderr, "usage: vornai-fileinfo [--no-limit] [--limit-mb N] [--lang en|ja] FILE...\n");
+    std::fprintf(stderr, "usage: vornai-fileinfo [--no-limit] [--limit-mb N] [--lang en|ja] [--peak] FILE...\n");
     return 2;
 }
 
@@ -46,6 +50,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     bool limit = true;
+    bool peak = false;
     QString language = QStringLiteral("en");
     QList<QByteArray> files;
     for (int i = 1; i < argc; ++i) {
@@ -61,6 +66,8 @@ int main(int argc, char** argv)
             language = QString::fromLocal8Bit(argv[++i]);
             if (language != QLatin1String("en") && language != QLatin1String("ja"))
                 return usage();
+        } else if (std::strcmp(arg, "--peak") == 0) {
+            peak = true;
         } else if (std::strcmp(arg, "--") == 0) {
             for (++i; i < argc; ++i)
                 files.append(QByteArray(argv[i]));
@@ -95,6 +102,11 @@ int main(int argc, char** argv)
             print(QStringLiteral("READ ERROR: ") + QString::fromLocal8Bit(error.what()) + u'\n');
             status = 1;
         }
+    }
+    if (peak) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        print(QStringLiteral("peak-kB=%1\n").arg(usage.ru_maxrss));
     }
     std::fflush(stdout);
     return status;

@@ -13,12 +13,12 @@ namespace platform {
 namespace {
 
 int signalPipe[2] = {-1, -1};
-volatile std::sig_atomic_t pending = 0;
+volatile std::sig_atomic_t signalPending = 0;
 
 extern "C" void onQuitSignal(int)
 {
     const int saved = errno;
-    pending = 1;
+    signalPending = 1;
     const char byte = 1;
     [[maybe_unused]] ssize_t written = ::write(signalPipe[1], &byte, 1);
     errno = saved;
@@ -65,15 +65,15 @@ void LinuxQuitSignals::stopWatching()
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);
     signalPipe[0] = signalPipe[1] = -1;
-    pending = 0;
+    signalPending = 0;
     onQuit_ = nullptr;
 }
 
 bool LinuxQuitSignals::deliverPending()
 {
-    if (!pending || !notifier_)
+    if (!signalPending || !notifier_)
         return false;
-    pending = 0;
+    signalPending = 0;
     drain();
     if (onQuit_)
         onQuit_();
@@ -83,10 +83,15 @@ bool LinuxQuitSignals::deliverPending()
 void LinuxQuitSignals::arrived()
 {
     // The flag goes down before the bytes are taken: a signal in between leaves its byte for later.
-    pending = 0;
+    signalPending = 0;
     // Bytes already taken by deliverPending leave nothing to hand on.
     if (drain() > 0 && onQuit_)
         onQuit_();
+}
+
+bool LinuxQuitSignals::pending()
+{
+    return signalPending != 0;
 }
 
 qsizetype LinuxQuitSignals::drain()

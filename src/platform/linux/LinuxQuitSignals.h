@@ -21,6 +21,8 @@ public:
     bool watch(std::function<void()> onQuit) override;
     void stopWatching() override;
     bool deliverPending() override;
+    // Whether a request has arrived that has not reached onQuit yet; safe from any thread.
+    static bool pending();
 
 private:
     void arrived();

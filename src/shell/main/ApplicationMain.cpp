@@ -13,6 +13,7 @@
 #include "platform/linux/LinuxCatalogue.h"
 #include "platform/linux/LinuxQuitSignals.h"
 #include "platform/linux/LinuxServices.h"
+#include "platform/linux/LinuxXmpReaderProcess.h"
 #include "platform/linux/X11DisplayProbe.h"
 #include "shell/App.h"
 #include "shell/CommandLine.h"
@@ -187,8 +188,11 @@ int applicationMain(int argc, char** argv, const ApplicationAttachment& attach)
     platform::LinuxQuitSignals quitSignals;
     application.quitOnSignals(quitSignals);
     app.setPendingQuitTaker([&quitSignals] { quitSignals.deliverPending(); });
+    // A quit request stops a document the XMP reader is reading, which keeps the event loop waiting.
+    platform::linuxXmpReaderProcess().stopWhen(&platform::LinuxQuitSignals::pending);
     app.start();
     const int exitCode = application.exec();
+    platform::linuxXmpReaderProcess().end();
     channel.stopAccepting(false);
     app.Event_Close();
     return exitCode;

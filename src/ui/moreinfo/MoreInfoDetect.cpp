@@ -31,8 +31,8 @@ namespace {
 std::atomic<int> gRunning{0};
 
 // How long a sheet that goes away waits for its analysis to notice the cancel. The reader looks at
-// the flag between reads; only a toolkit call already under way or a read the system never answers
-// take longer, and then the thread is left to end on its own.
+// the flag between reads, and the XMP reader process is ended as soon as it is set; only a read the
+// system never answers takes longer, and then the thread is left to end on its own.
 constexpr std::chrono::seconds kStopGrace(1);
 
 } // namespace

@@ -36,9 +36,7 @@ public:
         return ReadOutcome{qint64(st.st_size), 0};
     }
 
-    // The process's own link to the descriptor: it opens the inode this reader holds, even once
-    // the name was renamed over or removed.
-    QByteArray reopenPath() const override { return "/proc/self/fd/" + QByteArray::number(fd_); }
+    int descriptor() const override { return fd_; }
 
 private:
     int fd_;
