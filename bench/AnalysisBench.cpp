@@ -4,12 +4,14 @@
 //   vornai-bench --docs DIR [--benchmark_filter=...]
 //
 // Every case reports the time of one analysis, the bytes the analysis's reader read (read_MB),
-// every byte the process read meanwhile, the XMP toolkit's included (io_MB), and the process's
-// peak memory (peak_MB; run one case per process to have it per case).
+// every byte the process and its XMP reader process read meanwhile (io_MB), the process's peak
+// memory (peak_MB; run one case per process to have it per case) and the XMP reader's
+// (reader_peak_MB; 0 where the toolkit was not asked).
 #include "analysis/FileInfo.h"
 #include "foundation/Localized.h"
 #include "platform/AlertSink.h"
 #include "platform/Services.h"
+#include "platform/linux/LinuxXmpReaderProcess.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -90,15 +92,29 @@ bool generate(const QByteArray& folder, const Document& doc)
     return true;
 }
 
-qint64 bytesReadByProcess()
+// A line of /proc/PID/<file> that starts with key, as a number; 0 without it.
+qint64 procNumber(const QString& pid, const char* file, const QByteArray& key)
 {
-    QFile io(QStringLiteral("/proc/self/io"));
+    QFile io(QStringLiteral("/proc/%1/%2").arg(pid, QLatin1String(file)));
     if (!io.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).simplified().split(' ').value(0).toLongLong();
     return 0;
+}
+
+QString readerPid()
+{
+    const pid_t pid = platform::linuxXmpReaderProcess().readerProcess();
+    return pid > 0 ? QString::number(pid) : QString();
+}
+
+// What this process and the XMP reader it keeps have read.
+qint64 bytesReadByProcess()
+{
+    const QString reader = readerPid();
+    return procNumber(QStringLiteral("self"), "io", "rchar:") + (reader.isEmpty() ? 0 : procNumber(reader, "io", "rchar:"));
 }
 
 double peakMegabytes()
@@ -126,6 +142,8 @@ void analyse(benchmark::State& state, const QByteArray& path, bool limit)
     state.counters["io_MB"] = double(bytesReadByProcess() - ioBefore) / iterations / 1e6;
     state.counters["toolkit"] = stats.xmpToolkitCalls;
     state.counters["peak_MB"] = peakMegabytes();
+    const QString reader = readerPid();
+    state.counters["reader_peak_MB"] = reader.isEmpty() ? 0 : double(procNumber(reader, "status", "VmHWM:")) * 1024 / 1e6;
 }
 
 class QuietAlerts : public platform::AlertSink {
