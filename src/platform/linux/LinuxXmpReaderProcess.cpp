@@ -139,22 +139,15 @@ bool LinuxXmpReaderProcess::start()
 
 bool LinuxXmpReaderProcess::send(int descriptor)
 {
-    char ask = xmpreader::kAsk;
-    iovec part{&ask, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* c = CMSG_FIRSTHDR(&message);
+    xmpreader::Request request;
+    cmsghdr* c = CMSG_FIRSTHDR(&request.message);
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
     c->cmsg_len = CMSG_LEN(sizeof(int));
     std::memcpy(CMSG_DATA(c), &descriptor, sizeof(int));
     ssize_t sent;
     do
-        sent = ::sendmsg(socket_, &message, MSG_NOSIGNAL);
+        sent = ::sendmsg(socket_, &request.message, MSG_NOSIGNAL);
     while (sent < 0 && errno == EINTR);
     return sent == 1;
 }

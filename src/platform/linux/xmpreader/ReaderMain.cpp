@@ -112,14 +112,9 @@ Answer creatorTool(int descriptor, std::string& value)
 // The next request's document; -1 once the socket is closed (or says anything else).
 int nextDocument(int socket)
 {
-    char ask = 0;
-    iovec part{&ask, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    xmpreader::Request request;
+    request.ask = 0;
+    msghdr& message = request.message;
     ssize_t got;
     do
         got = recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
@@ -128,7 +123,7 @@ int nextDocument(int socket)
     for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
         if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len == CMSG_LEN(sizeof(int)))
             std::memcpy(&descriptor, CMSG_DATA(c), sizeof(int));
-    if (got == 1 && ask == xmpreader::kAsk && !(message.msg_flags & MSG_CTRUNC))
+    if (got == 1 && request.ask == xmpreader::kAsk && !(message.msg_flags & MSG_CTRUNC))
         return descriptor;
     if (descriptor >= 0)
         close(descriptor);

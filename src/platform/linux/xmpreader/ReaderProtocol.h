@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include <sys/socket.h>
+
 namespace xmpreader {
 
 inline constexpr int kSocketDescriptor = 3;
@@ -20,6 +22,23 @@ enum class Answer : std::uint8_t {
     NoValue = 'n',      // no XMP, or none with a CreatorTool
     ToolkitError = 'e', // the toolkit failed on the document
     TooLong = 'l',      // a CreatorTool longer than kMostValue
+};
+
+// A request as the socket sends and receives it: the ask byte, room for one descriptor.
+struct Request {
+    char ask = kAsk;
+    iovec part{&ask, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    Request()
+    {
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+    }
+    Request(const Request&) = delete;
+    Request& operator=(const Request&) = delete;
 };
 
 inline constexpr std::uint32_t kReplyHeader = 5;
