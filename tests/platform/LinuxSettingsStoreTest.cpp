@@ -659,18 +659,23 @@ TEST(LinuxSettingsStore, ASaveRemovesWhatAKilledSaveLeftAndNothingElse)
 
 // A save makes its rename last: once the new file is in its place, the folder it is in is synced
 // (without that, a power loss could bring back the old file). A file system that cannot sync a
-// folder (EINVAL) is no failure.
+// folder (EINVAL) is no failure. A sync that fails otherwise leaves the new file in place: the save
+// says that, with the system's words, and not that it could not save (a full disk neither).
 TEST(LinuxSettingsStore, TheFolderIsSyncedOnceTheNewFileIsInPlace)
 {
+    using Cause = platform::SettingsStore::Cause;
     struct Row {
         const char* what;
         bool throughLink; // the preferences are a link to a file in another folder
         int syncError;    // what the folder's sync answers
+        Cause told;
     };
     const Row rows[] = {
-        {"synced", false, 0},
-        {"through a link: the folder of the file itself", true, 0},
-        {"a file system that cannot sync a folder", false, EINVAL},
+        {"synced", false, 0, Cause::None},
+        {"through a link: the folder of the file itself", true, 0, Cause::None},
+        {"a file system that cannot sync a folder", false, EINVAL, Cause::None},
+        {"an I/O error", false, EIO, Cause::SavedButNotSynced},
+        {"a full disk, through a link", true, ENOSPC, Cause::SavedButNotSynced},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -698,12 +703,17 @@ TEST(LinuxSettingsStore, TheFolderIsSyncedOnceTheNewFileIsInPlace)
         const bool written = store.synchronize();
         beforeFolderSync = nullptr;
 
-        EXPECT_TRUE(written);
-        EXPECT_EQ(store.lastSave().cause, platform::SettingsStore::Cause::None);
+        EXPECT_EQ(written, row.told == Cause::None);
+        EXPECT_EQ(store.lastSave().cause, row.told);
+        if (row.told != Cause::None) {
+            EXPECT_EQ(store.lastSave().path, path);
+            EXPECT_EQ(store.lastSave().detail, QString::fromLocal8Bit(std::strerror(row.syncError)));
+        }
         EXPECT_EQ(synced.join(u'\n').toStdString(),
                   (QFileInfo(realFolder).canonicalFilePath() + QStringLiteral(" (new file in place)")).toStdString());
         EXPECT_EQ(platform::LinuxSettingsStore(path).integerForKey(QStringLiteral("LimitValueMB")), 500);
-        EXPECT_EQ(namesIn(realFolder).join(u' ').toStdString(), "prefs.conf"); // nothing left beside it
+        // Nothing left beside it, the lock included.
+        EXPECT_EQ(namesIn(realFolder).join(u' ').toStdString(), "prefs.conf");
     }
 }
 

@@ -58,12 +58,17 @@ Cause causeOf(int error)
     }
 }
 
+QString systemWords(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 // What the system said for the step that failed, about this file.
 Failure failureOf(int error, const QString& path)
 {
     Failure failure{causeOf(error), path, QString()};
     if (failure.cause == Cause::Other && error != 0)
-        failure.detail = QString::fromLocal8Bit(std::strerror(error));
+        failure.detail = systemWords(error);
     return failure;
 }
 
@@ -344,8 +349,12 @@ bool LinuxSettingsStore::writeFile()
     const FileReplacement replaced = replaceFile(file, contents, exists ? &existing : nullptr);
     if (replaced.error != 0)
         return fail(replaced.error);
-    if (replaced.folderSyncError != 0)
-        return fail(replaced.folderSyncError);
+    if (replaced.folderSyncError != 0) {
+        // Nothing is lost unless the power fails before the rename is on the disk: not "could not
+        // be saved", whatever the error (a full disk included).
+        lastSave_ = {Cause::SavedButNotSynced, filePath_, systemWords(replaced.folderSyncError)};
+        return false;
+    }
     return true;
 }
 
