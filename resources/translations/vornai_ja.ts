@@ -501,5 +501,13 @@ X サーバは、自分の鍵を示したプログラムだけを受け入れま
         <source>Localized.kMassage_PrefsUnknownReason</source>
         <translation>原因はわかりません。</translation>
     </message>
+    <message>
+        <source>Localized.kMassage_PrefsSavedNotSynced</source>
+        <translation>環境設定を「%1」に保存しましたが、失われるおそれがあります。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_PrefsMayBeUndone</source>
+        <translation>今回変更した環境設定は保存されていますが、停電などで電源が切れると元に戻る可能性があります。</translation>
+    </message>
 </context>
 </TS>

@@ -9,7 +9,7 @@ namespace platform {
 // XDG config folder on Linux). A missing or unreadable value answers 0, false or the empty text.
 class SettingsStore {
 public:
-    // Why the store was not opened at all, or why a save wrote nothing.
+    // Why the store was not opened at all, why a save wrote nothing, or why what it wrote may not last.
     enum class Cause {
         None,            // opened; it wrote
         NotARegularFile, // the file, or its lock, is something else
@@ -20,11 +20,14 @@ public:
         DiskFull,
         NotAFolder, // a part of the folder's path is no folder
         Other,      // detail holds the system's own words, if it gave any
+        // The new file is in place and is what is read next time, but the system could not make
+        // sure it is on the disk (detail: its words): a power failure may still bring back the old one.
+        SavedButNotSynced,
     };
     struct Failure {
         Cause cause = Cause::None;
         QString path;   // the file at fault: the store's own file or the lock beside it
-        QString detail; // the system's text for Other
+        QString detail; // the system's text for Other and SavedButNotSynced
         bool failed() const { return cause != Cause::None; }
     };
 

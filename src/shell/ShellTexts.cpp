@@ -49,6 +49,10 @@ Alert preferencesNotSaved(const QString& file, const platform::SettingsStore::Fa
 {
     using Cause = platform::SettingsStore::Cause;
     const QString at = QDir::toNativeSeparators(failure.path.isEmpty() ? file : failure.path);
+    const auto systemReason = [&] {
+        return failure.detail.isEmpty() ? Localized::kMassage_PrefsUnknownReason(language)
+                                        : Localized::kMassage_PrefsSystemReason(language).arg(failure.detail);
+    };
     QString reason;
     switch (failure.cause) {
     case Cause::NotARegularFile: reason = Localized::kMassage_PrefsNotAFile(language).arg(at); break;
@@ -59,10 +63,11 @@ Alert preferencesNotSaved(const QString& file, const platform::SettingsStore::Fa
     case Cause::DiskFull: reason = Localized::kMassage_PrefsDiskFull(language); break;
     case Cause::NotAFolder: reason = Localized::kMassage_PrefsNotAFolder(language); break;
     case Cause::Other:
-    case Cause::None:
-        reason = failure.detail.isEmpty() ? Localized::kMassage_PrefsUnknownReason(language)
-                                          : Localized::kMassage_PrefsSystemReason(language).arg(failure.detail);
-        break;
+    case Cause::None: reason = systemReason(); break;
+    case Cause::SavedButNotSynced:
+        // The new file is in place and is read next time: nothing is lost but by a power failure now.
+        return {Localized::kMassage_PrefsSavedNotSynced(language).arg(QDir::toNativeSeparators(file)),
+                systemReason() + CR + Localized::kMassage_PrefsMayBeUndone(language)};
     }
     return {Localized::kMassage_PrefsNotSaved(language).arg(QDir::toNativeSeparators(file)),
             reason + CR + Localized::kMassage_PrefsChangesLost(language)};

@@ -24,7 +24,7 @@ Alert launchFailed(const QString& version, const QString& bundleName, const QStr
 // An error that would otherwise have ended the application; document is empty when none is involved.
 Alert unexpectedError(const QString& document, const QString& what, const QString& language = QString());
 
-// The preferences could not be saved to file at quit.
+// The preferences could not be saved to file at quit, or were saved but not made sure of on its disk.
 Alert preferencesNotSaved(const QString& file, const platform::SettingsStore::Failure& failure,
                           const QString& language = QString());
 

@@ -200,6 +200,10 @@ const struct {
      "Its lock file \u201c%1\u201d is kept by another program."},
     {"Localized.kMassage_PrefsSystemReason", Localized::kMassage_PrefsSystemReason, "The system reports: %1."},
     {"Localized.kMassage_PrefsUnknownReason", Localized::kMassage_PrefsUnknownReason, "The reason is not known."},
+    {"Localized.kMassage_PrefsSavedNotSynced", Localized::kMassage_PrefsSavedNotSynced,
+     "The preferences were saved to \u201c%1\u201d, but may not last."},
+    {"Localized.kMassage_PrefsMayBeUndone", Localized::kMassage_PrefsMayBeUndone,
+     "Preferences changed in this run are kept, but a power failure could still undo them."},
 };
 
 // A few Japanese texts, the ones whose wording follows the desktop's conventions: a full-width colon
@@ -262,6 +266,10 @@ const struct {
     {Localized::kMassage_PrefsLockInUse, "ロックファイル「%1」がほかのプログラムに使用されています。"},
     {Localized::kMassage_PrefsSystemReason, "システムからの報告：%1。"},
     {Localized::kMassage_PrefsUnknownReason, "原因はわかりません。"},
+    {Localized::kMassage_PrefsSavedNotSynced,
+     "環境設定を「%1」に保存しましたが、失われるおそれがあります。"},
+    {Localized::kMassage_PrefsMayBeUndone,
+     "今回変更した環境設定は保存されていますが、停電などで電源が切れると元に戻る可能性があります。"},
     {Localized::kLabel_AboutVersion, "バージョン %1 (%2)"},
     {Localized::kIdleHint, "Illustrator や EPS の書類をここにドロップするか、Vorn Ai "
                            "で開いてください。書類は作成したバージョンの Illustrator で開かれます。"},

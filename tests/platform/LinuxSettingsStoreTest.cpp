@@ -34,6 +34,26 @@
 #include <thread>
 #include <unistd.h>
 
+// Every fsync of our code in this test program comes here first (fsync is wrapped, CMakeLists.txt):
+// a test sees which folders are synced, and when, and can make their sync fail.
+namespace {
+// Called with a folder's descriptor before it is synced: 0 lets the sync go on, an error fails it.
+std::function<int(int folder)> beforeFolderSync;
+} // namespace
+
+extern "C" int __real_fsync(int fd);
+extern "C" int __wrap_fsync(int fd)
+{
+    struct stat status = {};
+    if (beforeFolderSync && ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        if (const int error = beforeFolderSync(fd)) {
+            errno = error;
+            return -1;
+        }
+    }
+    return __real_fsync(fd);
+}
+
 namespace {
 
 TEST(LinuxSettingsStore, APathThatIsNoSaneFileIsNeitherReadNorWritten)
@@ -635,6 +655,66 @@ TEST(LinuxSettingsStore, ASaveRemovesWhatAKilledSaveLeftAndNothingElse)
     EXPECT_EQ(namesIn(dir.path()).join(u' '), expected.join(u' '));
     EXPECT_EQ(platform::LinuxSettingsStore(path).integerForKey(QStringLiteral("LimitValueMB")), 500);
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/inside")));
+}
+
+// A save makes its rename last: once the new file is in its place, the folder it is in is synced
+// (without that, a power loss could bring back the old file). A file system that cannot sync a
+// folder (EINVAL) is no failure. A sync that fails otherwise leaves the new file in place: the save
+// says that, with the system's words, and not that it could not save (a full disk neither).
+TEST(LinuxSettingsStore, TheFolderIsSyncedOnceTheNewFileIsInPlace)
+{
+    using Cause = platform::SettingsStore::Cause;
+    struct Row {
+        const char* what;
+        bool throughLink; // the preferences are a link to a file in another folder
+        int syncError;    // what the folder's sync answers
+        Cause told;
+    };
+    const Row rows[] = {
+        {"synced", false, 0, Cause::None},
+        {"through a link: the folder of the file itself", true, 0, Cause::None},
+        {"a file system that cannot sync a folder", false, EINVAL, Cause::None},
+        {"an I/O error", false, EIO, Cause::SavedButNotSynced},
+        {"a full disk, through a link", true, ENOSPC, Cause::SavedButNotSynced},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("real")));
+        const QString realFolder = dir.filePath(QStringLiteral("real"));
+        const QString real = realFolder + QStringLiteral("/prefs.conf");
+        const QString path = row.throughLink ? dir.filePath(QStringLiteral("prefs.conf")) : real;
+        writeFile(real, "[General]\nLimitValueMB=300\n");
+        if (row.throughLink) {
+            ASSERT_EQ(::symlink("real/prefs.conf", QFile::encodeName(path).constData()), 0);
+        }
+        platform::LinuxSettingsStore store(path);
+        store.setInteger(QStringLiteral("LimitValueMB"), 500);
+
+        // Each folder synced, with what its file held at that moment.
+        QStringList synced;
+        beforeFolderSync = [&](int fd) {
+            QFile file(real);
+            const bool newInPlace = file.open(QIODevice::ReadOnly) && file.readAll().contains("LimitValueMB=500");
+            synced << QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget()
+                          + (newInPlace ? QStringLiteral(" (new file in place)") : QStringLiteral(" (old file)"));
+            return row.syncError;
+        };
+        const bool written = store.synchronize();
+        beforeFolderSync = nullptr;
+
+        EXPECT_EQ(written, row.told == Cause::None);
+        EXPECT_EQ(store.lastSave().cause, row.told);
+        if (row.told != Cause::None) {
+            EXPECT_EQ(store.lastSave().path, path);
+            EXPECT_EQ(store.lastSave().detail, QString::fromLocal8Bit(std::strerror(row.syncError)));
+        }
+        EXPECT_EQ(synced.join(u'\n').toStdString(),
+                  (QFileInfo(realFolder).canonicalFilePath() + QStringLiteral(" (new file in place)")).toStdString());
+        EXPECT_EQ(platform::LinuxSettingsStore(path).integerForKey(QStringLiteral("LimitValueMB")), 500);
+        // Nothing left beside it, the lock included.
+        EXPECT_EQ(namesIn(realFolder).join(u' ').toStdString(), "prefs.conf");
+    }
 }
 
 } // namespace

@@ -122,6 +122,19 @@ TEST(ShellTexts, AlertsAndLabelsInBothLanguages)
          "en",
          "The preferences could not be saved to “/c %1/x.conf”.",
          "The reason is not known.\rPreferences changed in this run are lost."},
+        // The new file is in place: saved, and nothing lost but by a power failure, whatever the error.
+        {"saved, but its folder not synced",
+         {Cause::SavedButNotSynced, file, QStringLiteral("No space left on device")},
+         "en",
+         "The preferences were saved to “/c %1/x.conf”, but may not last.",
+         "The system reports: No space left on device.\rPreferences changed in this run are kept, but a power failure "
+         "could still undo them."},
+        {"saved, but its folder not synced, ja",
+         {Cause::SavedButNotSynced, file, QStringLiteral("I/O %1 error")},
+         "ja",
+         "環境設定を「/c %1/x.conf」に保存しましたが、失われるおそれがあります。",
+         "システムからの報告：I/O %1 error。\r"
+         "今回変更した環境設定は保存されていますが、停電などで電源が切れると元に戻る可能性があります。"},
     };
     for (const auto& row : notSaved) {
         const ShellTexts::Alert alert = ShellTexts::preferencesNotSaved(file, row.result, QLatin1String(row.language));

@@ -1,10 +1,8 @@
 #include "platform/linux/LinuxSettingsStore.h"
 
-#include "platform/FileSystem.h"
+#include "platform/linux/FileReplacer.h"
 #include "platform/linux/IniText.h"
-#include "platform/linux/LockFile.h"
 #include "platform/linux/SettingsLock.h"
-#include "platform/linux/WriteAll.h"
 
 #include "vornai_version.h"
 
@@ -12,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QRandomGenerator>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
@@ -21,7 +18,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,12 +58,17 @@ Cause causeOf(int error)
     }
 }
 
+QString systemWords(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 // What the system said for the step that failed, about this file.
 Failure failureOf(int error, const QString& path)
 {
     Failure failure{causeOf(error), path, QString()};
     if (failure.cause == Cause::Other && error != 0)
-        failure.detail = QString::fromLocal8Bit(std::strerror(error));
+        failure.detail = systemWords(error);
     return failure;
 }
 
@@ -107,77 +108,6 @@ QString writtenFile(const QString& path)
         file = info.symLinkTarget();
     }
     return file;
-}
-
-QByteArray folderOf(const QByteArray& file)
-{
-    const qsizetype slash = file.lastIndexOf('/');
-    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : file.left(slash);
-}
-
-// A save writes the whole file beside it under a name of this form, then renames it into place; a
-// save that was killed on the way leaves it behind. The form is strict, so that nothing of the
-// user's is ever taken for one: "<file>.saving-" and 16 lower-case hexadecimal digits.
-constexpr char kTemporaryMark[] = ".saving-";
-constexpr qsizetype kTemporaryDigits = 16;
-
-QByteArray temporaryFor(const QByteArray& file)
-{
-    return file + kTemporaryMark
-           + QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(kTemporaryDigits, '0');
-}
-
-bool isTemporaryOf(const QByteArray& name, const QByteArray& fileName)
-{
-    const QByteArray prefix = fileName + kTemporaryMark;
-    if (name.size() != prefix.size() + kTemporaryDigits || !name.startsWith(prefix))
-        return false;
-    for (qsizetype i = prefix.size(); i < name.size(); ++i) {
-        const char c = name.at(i);
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    }
-    return true;
-}
-
-// Removes what saves that were killed left beside the file. Called under the lock, so no save of
-// ours is writing one now; and each save holds its own locked while it writes it: only a regular
-// file that nobody holds, and that is still the one at its name once held, is removed.
-void removeLeftTemporaries(const QByteArray& file)
-{
-    const QByteArray folder = folderOf(file);
-    const QByteArray fileName = file.mid(file.lastIndexOf('/') + 1);
-    const std::optional<QList<QByteArray>> names = FileSystem::folderEntries(folder);
-    if (!names)
-        return;
-    for (const QByteArray& name : *names) {
-        if (!isTemporaryOf(name, fileName))
-            continue;
-        const QByteArray path = folder + '/' + name;
-        struct stat seen = {};
-        if (::lstat(path.constData(), &seen) != 0 || !S_ISREG(seen.st_mode))
-            continue;
-        const LockAttempt attempt = tryLockFile(path, LockCreate::No, &seen);
-        if (attempt.outcome != LockAttempt::Outcome::Locked)
-            continue;
-        ::unlink(path.constData());
-        ::close(attempt.fd);
-    }
-}
-
-// Makes a rename in the folder last: without it, a power loss after a save could bring back the
-// file before it. 0, or the error of the sync (a folder that cannot be opened to sync is left).
-int syncFolder(const QByteArray& folder)
-{
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    int error = 0;
-    // Some file systems cannot sync a folder, and say so with EINVAL: nothing more to do there.
-    if (::fsync(fd) != 0 && errno != EINVAL)
-        error = errno;
-    ::close(fd);
-    return error;
 }
 
 } // namespace
@@ -416,54 +346,15 @@ bool LinuxSettingsStore::writeFile()
     const QByteArray contents = iniText(values);
 
     // Written beside it, then renamed over it: a failed write leaves the old file whole.
-    removeLeftTemporaries(file);
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
-        temporary = temporaryFor(file);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return fail(errno);
+    const FileReplacement replaced = replaceFile(file, contents, exists ? &existing : nullptr);
+    if (replaced.error != 0)
+        return fail(replaced.error);
+    if (replaced.folderSyncError != 0) {
+        // Nothing is lost unless the power fails before the rename is on the disk: not "could not
+        // be saved", whatever the error (a full disk included).
+        lastSave_ = {Cause::SavedButNotSynced, filePath_, systemWords(replaced.folderSyncError)};
+        return false;
     }
-    if (fd < 0)
-        return fail(EEXIST);
-    ::flock(fd, LOCK_EX | LOCK_NB); // held while it is written: no other save takes it for a left one
-    if (exists) {
-        // It stays whose it was, where this process may give it away (a save by root, with the
-        // user's folder, must not leave the user a file they can no longer save), with its mode.
-        // The owner first: a change of owner clears the set-id bits.
-        if (::fchown(fd, existing.st_uid, existing.st_gid) != 0)
-            (void)!::fchown(fd, uid_t(-1), existing.st_gid);
-        ::fchmod(fd, existing.st_mode & 07777);
-    }
-    int error = writeAll(fd, contents.constData(), contents.size());
-    // QSettings keeps a file it parsed for as long as its size and time (to the millisecond) stay
-    // the same: one written in the same tick as the one it replaces, with as many bytes, would still
-    // read as the old one in this process.
-    struct stat now = {};
-    if (error == 0 && exists && ::fstat(fd, &now) == 0 && now.st_size == existing.st_size
-        && now.st_mtim.tv_sec == existing.st_mtim.tv_sec
-        && now.st_mtim.tv_nsec / 1000000 == existing.st_mtim.tv_nsec / 1000000) {
-        struct timespec times[2] = {{0, UTIME_OMIT}, existing.st_mtim};
-        times[1].tv_nsec = (times[1].tv_nsec / 1000000 + 1) * 1000000;
-        if (times[1].tv_nsec >= 1000000000) {
-            times[1].tv_sec += 1;
-            times[1].tv_nsec -= 1000000000;
-        }
-        ::futimens(fd, times);
-    }
-    if (error == 0 && ::fdatasync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0 && errno != EINTR)
-        error = errno;
-    if (error == 0 && ::rename(temporary.constData(), file.constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temporary.constData());
-        return fail(error);
-    }
-    if (const int synced = syncFolder(folderOf(file)))
-        return fail(synced);
     return true;
 }
 

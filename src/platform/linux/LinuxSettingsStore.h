@@ -22,7 +22,8 @@ namespace platform {
 // killed left beside it, and writes the whole file anew beside it, with the old one's owner, group
 // and mode, renames it into place and syncs the folder.
 // Each step is done here, so that a save that fails says the cause the system gave for the step
-// that failed.
+// that failed. A folder that cannot be synced after the rename fails the save too, as the flush is
+// not complete, but with the new file in place: lastSave() says SavedButNotSynced.
 class LinuxSettingsStore : public SettingsStore {
 public:
     // Real preference files are a few hundred bytes.
