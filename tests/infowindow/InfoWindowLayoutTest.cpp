@@ -543,6 +543,9 @@ TEST(InfoWindowKeyboard, ReturnPressesTheFocusedButtonAndTheDefaultOneOnlyFromEl
         const char* focus;
         Qt::Key key;
         Outcome outcome;
+        // The focus moved while another window was active: no focus change was announced, and the
+        // key arrives before the window is activated again.
+        bool movedWhileInactive = false;
     };
     const Case cases[] = {
         {"Open default, Cancel focused", 0, false, false, "OpenButton", "CancelButton", Qt::Key_Return,
@@ -558,6 +561,10 @@ TEST(InfoWindowKeyboard, ReturnPressesTheFocusedButtonAndTheDefaultOneOnlyFromEl
          Outcome::Nothing},
         {"Open default, check box focused", 0, false, false, "OpenButton", "CheckBox1", Qt::Key_Return,
          Outcome::Queued},
+        {"Open default, Cancel focused while inactive", 0, false, false, "OpenButton", "CancelButton", Qt::Key_Return,
+         Outcome::Cancelled, true},
+        {"Quit default, Open focused while inactive", 1, true, true, "QuitButton", "OpenButton", Qt::Key_Enter,
+         Outcome::Queued, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -577,18 +584,29 @@ TEST(InfoWindowKeyboard, ReturnPressesTheFocusedButtonAndTheDefaultOneOnlyFromEl
         list->setFocus(Qt::TabFocusReason);
         EXPECT_EQ(markedDefault(window.get()), QStringList{c.rulesDefault});
         QWidget* focus = control<QWidget>(window.get(), c.focus);
+        QWidget elsewhere;
+        if (c.movedWhileInactive) {
+            elsewhere.show();
+            ASSERT_TRUE(activate(&elsewhere));
+        }
         focus->setFocus(Qt::TabFocusReason);
-        ASSERT_EQ(QApplication::focusWidget(), focus);
+        ASSERT_EQ(window->focusWidget(), focus);
         const bool onButton = qobject_cast<QPushButton*>(focus) != nullptr;
-        EXPECT_EQ(markedDefault(window.get()), QStringList{onButton ? c.focus : c.rulesDefault});
+        if (!c.movedWhileInactive) {
+            ASSERT_EQ(QApplication::focusWidget(), focus);
+            EXPECT_EQ(markedDefault(window.get()), QStringList{onButton ? c.focus : c.rulesDefault});
+        }
         // The selection decides the buttons again (as the third option does): the focus keeps its
         // mark. (Open is reset, disabled, on the way, so its focus moves on.)
-        if (focus != control<QWidget>(window.get(), "OpenButton")) {
+        if (!c.movedWhileInactive && focus != control<QWidget>(window.get(), "OpenButton")) {
             list->setListIndex(c.row);
             EXPECT_EQ(markedDefault(window.get()), QStringList{onButton ? c.focus : c.rulesDefault});
         }
 
         // As the keyboard sends it: to the window, which hands it to its focus widget.
+        if (c.movedWhileInactive) {
+            ASSERT_NE(QApplication::activeWindow(), window.get());
+        }
         QTest::keyClick(window->windowHandle(), c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         const bool queued = !IllustratorApp::AppClassALL.at(c.row)->OpenFilePaths.isEmpty();
         EXPECT_EQ(queued, c.outcome == Outcome::Queued);
