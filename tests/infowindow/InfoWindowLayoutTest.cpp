@@ -518,6 +518,49 @@ TEST(InfoWindowKeyboard, TabLeavesTheListAndWalksTheControlsInOrderWithoutTouchi
     }
 }
 
+// Qt takes the focus off the controls the wait disables; afterwards the keyboard is where it was,
+// or in the list where that control can no longer take it.
+TEST(InfoWindowKeyboard, TheFocusComesBackAfterTheWaitForAQuitVersion)
+{
+    struct Case {
+        const char* what;
+        const char* focus; // where the keyboard is as Return quits the running version
+        bool goes;         // the version stops running (the Quit button is disabled after)
+        bool closePanel;   // the options panel is closed during the wait
+        const char* focusAfter;
+    };
+    const Case cases[] = {
+        {"on Quit, the version stays", "QuitButton", false, false, "QuitButton"},
+        {"on Quit, the version goes", "QuitButton", true, false, "Listbox1"},
+        {"on a check box", "CheckBox1", true, false, "CheckBox1"},
+        {"on a check box hidden during the wait", "CheckBox1", true, true, "Listbox1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld env;
+        const QByteArray v25 = env.addIllustrator(QStringLiteral("25.3.1"));
+        env.rescan();
+        env.setRunning(v25, true);
+        env.catalogue.quitter.stops = c.goes;
+        forPlefs::pActivateTheQuitButton = true; // Quit is the default: Return from a check box quits
+        forPlefs::pIsShowOption = true;
+        auto window = env.open(env.illustratorDocument(QStringLiteral("25.3.1")));
+        ASSERT_TRUE(activate(window.get()));
+        control<QWidget>(window.get(), c.focus)->setFocus(Qt::TabFocusReason);
+
+        QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+        ASSERT_EQ(env.catalogue.quitter.calls, QList<QByteArray>{v25});
+        ASSERT_TRUE(window->isWaitingForQuit());
+        if (c.closePanel)
+            QTest::mouseClick(control<QToolButton>(window.get(), "SettingTriangle"), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return !window->isWaitingForQuit(); }));
+
+        const QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName() : QString(), QString::fromLatin1(c.focusAfter));
+        EXPECT_EQ(control<QWidget>(window.get(), "QuitButton")->isEnabled(), !c.goes);
+    }
+}
+
 // The push buttons of the window that look like the default one.
 QStringList markedDefault(QWidget* window)
 {
