@@ -538,25 +538,25 @@ TEST(InfoWindowKeyboard, TheFocusComesBackAfterTheWaitForAQuitVersion)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestWorld env;
-        const QByteArray v25 = env.addIllustrator(QStringLiteral("25.3.1"));
-        env.rescan();
-        env.setRunning(v25, true);
+        const QByteArray v26 = installTwoVersions(env);
+        env.setRunning(v26, true);
         env.catalogue.quitter.stops = c.goes;
         forPlefs::pActivateTheQuitButton = true; // Quit is the default: Return from a check box quits
         forPlefs::pIsShowOption = true;
-        auto window = env.open(env.illustratorDocument(QStringLiteral("25.3.1")));
+        // Its row is the one selected, before the wait and after it.
+        auto window = env.open(env.illustratorDocument(QStringLiteral("26.0.1")));
         ASSERT_TRUE(activate(window.get()));
         control<QWidget>(window.get(), c.focus)->setFocus(Qt::TabFocusReason);
 
         QTest::keyClick(window->windowHandle(), Qt::Key_Return);
-        ASSERT_EQ(env.catalogue.quitter.calls, QList<QByteArray>{v25});
+        ASSERT_EQ(env.catalogue.quitter.calls, QList<QByteArray>{v26});
         ASSERT_TRUE(window->isWaitingForQuit());
         if (c.closePanel)
             QTest::mouseClick(control<QToolButton>(window.get(), "SettingTriangle"), Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return !window->isWaitingForQuit(); }));
 
         const QWidget* focus = QApplication::focusWidget();
-        EXPECT_EQ(focus ? focus->objectName() : QString(), QString::fromLatin1(c.focusAfter));
+        EXPECT_EQ(focus ? focus->objectName().toStdString() : std::string(), c.focusAfter);
         EXPECT_EQ(control<QWidget>(window.get(), "QuitButton")->isEnabled(), !c.goes);
     }
 }

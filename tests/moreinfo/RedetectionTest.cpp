@@ -248,13 +248,22 @@ TEST_F(RedetectionTest, EachDocumentIsDetectedAgainTimedShownAndHandedBack)
     }
 }
 
+// The record of a drawing in dir as the sheet opens on it, with a value left undetected so that the
+// Ignore button is enabled. Its detection finds every value.
+FileClassPtr recordWithIgnoreEnabled(const QTemporaryDir& dir)
+{
+    const FileRef file = SheetFixtures::writeDocument(dir, QStringLiteral("drawing.ai"), kAiBody);
+    const FileClassPtr r = FileInfo::GetInfoMinimum(file, true);
+    if (r)
+        r->AI8_CreatorVersion = MyGlobal::kNotDetected();
+    return r;
+}
+
 TEST_F(RedetectionTest, TheLimitPreferenceChoosesTheTimerAndTheButtonsWaitForTheDetection)
 {
     QTemporaryDir dir;
-    const FileRef file = SheetFixtures::writeDocument(dir, QStringLiteral("drawing.ai"), kAiBody);
-    const FileClassPtr r = FileInfo::GetInfoMinimum(file, true);
+    const FileClassPtr r = recordWithIgnoreEnabled(dir);
     ASSERT_NE(r, nullptr);
-    r->AI8_CreatorVersion = MyGlobal::kNotDetected(); // so that the Ignore button is enabled
     struct Step {
         bool useLimit;
         const char* button;
@@ -516,10 +525,8 @@ TEST_F(RedetectionTest, TheSheetKeepsAnsweringWhileTheAnalysisWaitsForItsDocumen
 TEST_F(RedetectionTest, TheFocusGoesBackToTheButtonThatStartedTheDetection)
 {
     QTemporaryDir dir;
-    const FileRef file = SheetFixtures::writeDocument(dir, QStringLiteral("drawing.ai"), kAiBody);
-    const FileClassPtr r = FileInfo::GetInfoMinimum(file, true);
+    const FileClassPtr r = recordWithIgnoreEnabled(dir);
     ASSERT_NE(r, nullptr);
-    r->AI8_CreatorVersion = MyGlobal::kNotDetected(); // so that the Ignore button is enabled
     struct Case {
         const char* what;
         const char* button;
@@ -550,7 +557,7 @@ TEST_F(RedetectionTest, TheFocusGoesBackToTheButtonThatStartedTheDetection)
             QTest::keyClick(sheet->windowHandle(), Qt::Key_Tab);
         ASSERT_TRUE(waitUntil([sheet] { return !sheet->isDetecting(); }));
         const QWidget* focus = QApplication::focusWidget();
-        EXPECT_EQ(focus ? focus->objectName() : QString(), QString::fromLatin1(c.focusAfter));
+        EXPECT_EQ(focus ? focus->objectName().toStdString() : std::string(), c.focusAfter);
 
         if (!c.tabMeanwhile) {
             QTest::keyClick(sheet->windowHandle(), Qt::Key_Return);
