@@ -518,6 +518,49 @@ TEST(InfoWindowKeyboard, TabLeavesTheListAndWalksTheControlsInOrderWithoutTouchi
     }
 }
 
+// Qt takes the focus off the controls the wait disables; afterwards the keyboard is where it was,
+// or in the list where that control can no longer take it.
+TEST(InfoWindowKeyboard, TheFocusComesBackAfterTheWaitForAQuitVersion)
+{
+    struct Case {
+        const char* what;
+        const char* focus; // where the keyboard is as Return quits the running version
+        bool goes;         // the version stops running (the Quit button is disabled after)
+        bool closePanel;   // the options panel is closed during the wait
+        const char* focusAfter;
+    };
+    const Case cases[] = {
+        {"on Quit, the version stays", "QuitButton", false, false, "QuitButton"},
+        {"on Quit, the version goes", "QuitButton", true, false, "Listbox1"},
+        {"on a check box", "CheckBox1", true, false, "CheckBox1"},
+        {"on a check box hidden during the wait", "CheckBox1", true, true, "Listbox1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld env;
+        const QByteArray v26 = installTwoVersions(env);
+        env.setRunning(v26, true);
+        env.catalogue.quitter.stops = c.goes;
+        forPlefs::pActivateTheQuitButton = true; // Quit is the default: Return from a check box quits
+        forPlefs::pIsShowOption = true;
+        // Its row is the one selected, before the wait and after it.
+        auto window = env.open(env.illustratorDocument(QStringLiteral("26.0.1")));
+        ASSERT_TRUE(activate(window.get()));
+        control<QWidget>(window.get(), c.focus)->setFocus(Qt::TabFocusReason);
+
+        QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+        ASSERT_EQ(env.catalogue.quitter.calls, QList<QByteArray>{v26});
+        ASSERT_TRUE(window->isWaitingForQuit());
+        if (c.closePanel)
+            QTest::mouseClick(control<QToolButton>(window.get(), "SettingTriangle"), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return !window->isWaitingForQuit(); }));
+
+        const QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName().toStdString() : std::string(), c.focusAfter);
+        EXPECT_EQ(control<QWidget>(window.get(), "QuitButton")->isEnabled(), !c.goes);
+    }
+}
+
 // The push buttons of the window that look like the default one.
 QStringList markedDefault(QWidget* window)
 {
@@ -543,6 +586,9 @@ TEST(InfoWindowKeyboard, ReturnPressesTheFocusedButtonAndTheDefaultOneOnlyFromEl
         const char* focus;
         Qt::Key key;
         Outcome outcome;
+        // The focus moved while another window was active: no focus change was announced, and the
+        // key arrives before the window is activated again.
+        bool movedWhileInactive = false;
     };
     const Case cases[] = {
         {"Open default, Cancel focused", 0, false, false, "OpenButton", "CancelButton", Qt::Key_Return,
@@ -558,6 +604,10 @@ TEST(InfoWindowKeyboard, ReturnPressesTheFocusedButtonAndTheDefaultOneOnlyFromEl
          Outcome::Nothing},
         {"Open default, check box focused", 0, false, false, "OpenButton", "CheckBox1", Qt::Key_Return,
          Outcome::Queued},
+        {"Open default, Cancel focused while inactive", 0, false, false, "OpenButton", "CancelButton", Qt::Key_Return,
+         Outcome::Cancelled, true},
+        {"Quit default, Open focused while inactive", 1, true, true, "QuitButton", "OpenButton", Qt::Key_Enter,
+         Outcome::Queued, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -577,18 +627,29 @@ TEST(InfoWindowKeyboard, ReturnPressesTheFocusedButtonAndTheDefaultOneOnlyFromEl
         list->setFocus(Qt::TabFocusReason);
         EXPECT_EQ(markedDefault(window.get()), QStringList{c.rulesDefault});
         QWidget* focus = control<QWidget>(window.get(), c.focus);
+        QWidget elsewhere;
+        if (c.movedWhileInactive) {
+            elsewhere.show();
+            ASSERT_TRUE(activate(&elsewhere));
+        }
         focus->setFocus(Qt::TabFocusReason);
-        ASSERT_EQ(QApplication::focusWidget(), focus);
+        ASSERT_EQ(window->focusWidget(), focus);
         const bool onButton = qobject_cast<QPushButton*>(focus) != nullptr;
-        EXPECT_EQ(markedDefault(window.get()), QStringList{onButton ? c.focus : c.rulesDefault});
+        if (!c.movedWhileInactive) {
+            ASSERT_EQ(QApplication::focusWidget(), focus);
+            EXPECT_EQ(markedDefault(window.get()), QStringList{onButton ? c.focus : c.rulesDefault});
+        }
         // The selection decides the buttons again (as the third option does): the focus keeps its
         // mark. (Open is reset, disabled, on the way, so its focus moves on.)
-        if (focus != control<QWidget>(window.get(), "OpenButton")) {
+        if (!c.movedWhileInactive && focus != control<QWidget>(window.get(), "OpenButton")) {
             list->setListIndex(c.row);
             EXPECT_EQ(markedDefault(window.get()), QStringList{onButton ? c.focus : c.rulesDefault});
         }
 
         // As the keyboard sends it: to the window, which hands it to its focus widget.
+        if (c.movedWhileInactive) {
+            ASSERT_NE(QApplication::activeWindow(), window.get());
+        }
         QTest::keyClick(window->windowHandle(), c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         const bool queued = !IllustratorApp::AppClassALL.at(c.row)->OpenFilePaths.isEmpty();
         EXPECT_EQ(queued, c.outcome == Outcome::Queued);

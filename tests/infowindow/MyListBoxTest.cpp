@@ -104,37 +104,50 @@ TEST_F(MyListBoxTest, SelectedRowGetsNeitherStripeNorLinesNorTheUsersHandler)
     EXPECT_FALSE(list.Event_CellBackgroundPaint(g, QSize(10, 10), 2, 0)) << "no handler";
 }
 
-TEST_F(MyListBoxTest, UpArrowWithNothingSelectedSelectsTheLastRow)
+TEST_F(MyListBoxTest, ArrowWithNothingSelectedSelectsTheFirstOrTheLastRow)
 {
     struct Case {
         int rows;
         int selected;
-        int key;
+        Qt::Key key;
         int expected;
         bool consumed;
     };
     const Case cases[] = {
         {4, -1, Qt::Key_Up, 3, true},
         {0, -1, Qt::Key_Up, -1, true},
-        {4, 2, Qt::Key_Up, 1, false},    // Qt's own handling moves up
-        {4, -1, Qt::Key_Down, 0, false}, // Qt's own handling
+        {4, 2, Qt::Key_Up, 1, false}, // Qt's own handling moves up
+        {4, -1, Qt::Key_Down, 0, true},
+        {0, -1, Qt::Key_Down, -1, true},
+        {4, 2, Qt::Key_Down, 3, false}, // Qt's own handling moves down
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.selected << " selected, key " << c.key);
-        myListBox box;
+    const auto make = [](myListBox& box, const Case& c) {
         box.setColumnCount(1);
         for (int r = 0; r < c.rows; ++r)
             box.addRow(QString::number(r));
         box.setListIndex(c.selected);
         box.show();
-        QSignalSpy changes(&box, &myListBox::change);
-        EXPECT_EQ(box.Event_KeyDown(c.key), c.consumed);
-        if (!c.consumed)
-            QTest::keyClick(&box, Qt::Key(c.key));
-        EXPECT_EQ(box.listIndex(), c.expected);
-        if (c.consumed) {
-            EXPECT_EQ(changes.count(), 1);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.selected << " selected, "
+                                         << (c.key == Qt::Key_Up ? "Up" : "Down"));
+        {
+            myListBox box;
+            make(box, c);
+            EXPECT_EQ(box.Event_KeyDown(c.key), c.consumed);
         }
+        // As a keyboard user meets it: the list got the focus by Tab (or as its window opened), which
+        // makes the first row Qt's current one, and then the key arrives.
+        myListBox box;
+        make(box, c);
+        box.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+        box.setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(box.hasFocus());
+        QSignalSpy changes(&box, &myListBox::change);
+        QTest::keyClick(&box, c.key);
+        EXPECT_EQ(box.listIndex(), c.expected);
+        EXPECT_EQ(changes.count(), 1);
     }
 }
 

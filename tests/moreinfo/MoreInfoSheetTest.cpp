@@ -432,14 +432,8 @@ TEST_F(MoreInfoSheetTest, IsNoTaskBarEntryOfItsOwn)
 {
     MoreInfoSheet* sheet = showSheetFor(illustratorRecord(QStringLiteral("24.0.0")));
     ASSERT_NE(sheet, nullptr);
-    int told = 0;
-    for (const fakes::FakeWindowSystem::KeptOff& call : services.fakes.windows.keptOff) {
-        if (call.window == sheet) {
-            EXPECT_FALSE(call.windowWasShown) << "said before the window manager maps the sheet";
-            ++told;
-        }
-    }
-    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(services.fakes.windows.keptOffTaskBar(sheet)) << "mapped with the skip states";
+    EXPECT_FALSE(services.fakes.windows.keptOffTaskBar(window.get())) << "the window it is part of has its entry";
 }
 
 // A task switcher, a click or a pager may activate the window under the sheet: the sheet takes the

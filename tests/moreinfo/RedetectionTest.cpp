@@ -7,6 +7,7 @@
 #include "ui/moreinfo/SmallCheckBox.h"
 
 #include <QFile>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QRegularExpression>
@@ -247,13 +248,22 @@ TEST_F(RedetectionTest, EachDocumentIsDetectedAgainTimedShownAndHandedBack)
     }
 }
 
+// The record of a drawing in dir as the sheet opens on it, with a value left undetected so that the
+// Ignore button is enabled. Its detection finds every value.
+FileClassPtr recordWithIgnoreEnabled(const QTemporaryDir& dir)
+{
+    const FileRef file = SheetFixtures::writeDocument(dir, QStringLiteral("drawing.ai"), kAiBody);
+    const FileClassPtr r = FileInfo::GetInfoMinimum(file, true);
+    if (r)
+        r->AI8_CreatorVersion = MyGlobal::kNotDetected();
+    return r;
+}
+
 TEST_F(RedetectionTest, TheLimitPreferenceChoosesTheTimerAndTheButtonsWaitForTheDetection)
 {
     QTemporaryDir dir;
-    const FileRef file = SheetFixtures::writeDocument(dir, QStringLiteral("drawing.ai"), kAiBody);
-    const FileClassPtr r = FileInfo::GetInfoMinimum(file, true);
+    const FileClassPtr r = recordWithIgnoreEnabled(dir);
     ASSERT_NE(r, nullptr);
-    r->AI8_CreatorVersion = MyGlobal::kNotDetected(); // so that the Ignore button is enabled
     struct Step {
         bool useLimit;
         const char* button;
@@ -507,6 +517,56 @@ TEST_F(RedetectionTest, TheSheetKeepsAnsweringWhileTheAnalysisWaitsForItsDocumen
     EXPECT_FALSE(wheel->isVisible());
     EXPECT_TRUE(button(sheet, "PushButton1")->isEnabled());
     EXPECT_EQ(MoreInfoSheet::runningDetections(), 0);
+}
+
+// The detection disables its buttons and Close, and Qt moves the focus off them as it does: when it
+// ends, the keyboard is back on the button that started it, so that the next Return starts it again
+// instead of closing the sheet.
+TEST_F(RedetectionTest, TheFocusGoesBackToTheButtonThatStartedTheDetection)
+{
+    QTemporaryDir dir;
+    const FileClassPtr r = recordWithIgnoreEnabled(dir);
+    ASSERT_NE(r, nullptr);
+    struct Case {
+        const char* what;
+        const char* button;
+        Qt::Key key;
+        bool tabMeanwhile; // the user moves the focus on while the detection runs
+        const char* focusAfter;
+    };
+    const Case cases[] = {
+        {"Return on Detect Info", "DetectButton", Qt::Key_Return, false, "DetectButton"},
+        {"Space on Detect Info", "DetectButton", Qt::Key_Space, false, "DetectButton"},
+        // The whole read leaves nothing undetected: Ignore is disabled after it.
+        {"Return on the detection without limit", "IgnoreButton", Qt::Key_Return, false, "DetectButton"},
+        {"Tab during the detection", "DetectButton", Qt::Key_Return, true, "Slider1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MoreInfoSheet* sheet = showSheetFor(r);
+        ASSERT_NE(sheet, nullptr);
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        ASSERT_TRUE(button(sheet, c.button)->isEnabled());
+        button(sheet, c.button)->setFocus(Qt::TabFocusReason);
+
+        // Keys as the keyboard sends them: to the window, which hands them to its focus widget.
+        QTest::keyClick(sheet->windowHandle(), c.key);
+        ASSERT_TRUE(sheet->isDetecting());
+        if (c.tabMeanwhile)
+            QTest::keyClick(sheet->windowHandle(), Qt::Key_Tab);
+        ASSERT_TRUE(waitUntil([sheet] { return !sheet->isDetecting(); }));
+        const QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName().toStdString() : std::string(), c.focusAfter);
+
+        if (!c.tabMeanwhile) {
+            QTest::keyClick(sheet->windowHandle(), Qt::Key_Return);
+            EXPECT_EQ(currentSheet(), sheet) << "Return did not close the sheet";
+            EXPECT_TRUE(sheet->isDetecting()) << "Return detected again";
+            ASSERT_TRUE(waitUntil([sheet] { return !sheet->isDetecting(); }));
+        }
+        TearDown();
+    }
 }
 
 // A window that goes (the application quits) while the analysis waits: the analysis stops at once,

@@ -2,6 +2,7 @@
 
 #include "platform/linux/LinuxSettingsStore.h"
 
+#include <QEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -118,7 +119,28 @@ void FakeWindowBackdrop::setBackdrop(QWidget* window, const QImage& picture)
 void FakeWindowSystem::keepOffTaskBar(QWidget* window)
 {
     const QWindow* handle = window ? window->windowHandle() : nullptr;
-    keptOff.append({window, handle && handle->isVisible()});
+    const bool mapped = handle && handle->isVisible();
+    keptOff.append({window, mapped});
+    // A window already mapped keeps what it was mapped with.
+    if (!window || mapped || keptOffTaskBar(window))
+        return;
+    skipStates_.append(window);
+    window->installEventFilter(this);
+}
+
+bool FakeWindowSystem::keptOffTaskBar(const QWidget* window) const
+{
+    return window && skipStates_.contains(const_cast<QWidget*>(window));
+}
+
+bool FakeWindowSystem::eventFilter(QObject* watched, QEvent* event)
+{
+    // Hidden by the program, the window is withdrawn; one iconified by the window manager is not.
+    if (event->type() == QEvent::Hide && !event->spontaneous()) {
+        skipStates_.removeAll(qobject_cast<QWidget*>(watched));
+        watched->removeEventFilter(this);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 std::optional<QPoint> FakeWindowSystem::contentOrigin(const QWidget* window)

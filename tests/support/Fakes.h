@@ -13,6 +13,8 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -140,13 +142,18 @@ public:
 
 // Records the windows kept off the task bar; places a window's contents where the window manager
 // would have put them.
-class FakeWindowSystem : public platform::WindowSystem {
+// Holds each window's skip states as a window manager does: taken from a window as it is mapped,
+// forgotten when it is withdrawn (hidden).
+class FakeWindowSystem : public QObject, public platform::WindowSystem {
 public:
     struct KeptOff {
         const QWidget* window = nullptr;
         bool windowWasShown = false;
     };
     void keepOffTaskBar(QWidget* window) override;
+    // Whether the window, as it is now, has no task-bar or pager entry of its own: it was told so
+    // while it was not mapped and has not been hidden since.
+    bool keptOffTaskBar(const QWidget* window) const;
     // The toolkit's own position moved by frameOffset; none while frameOffset is none (the window
     // manager and the toolkit agree).
     std::optional<QPoint> contentOrigin(const QWidget* window) override;
@@ -156,6 +163,12 @@ public:
     QList<KeptOff> keptOff;
     std::optional<QPoint> frameOffset;
     QHash<const QWidget*, platform::TitleButtons> titleBars;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QList<QPointer<QWidget>> skipStates_;
 };
 
 // A full set of fakes, installed for the lifetime of the object (the previous set comes back after).

@@ -829,23 +829,31 @@ void InfoWindow::finishQuitWait()
     quitWait_.reset();
     if (then)
         then(false);
+    // Once the list is refilled and the buttons are set for its selection.
+    focusReturn_.giveBack(Listbox1);
 }
 
 void InfoWindow::setWaiting(bool waiting)
 {
     waiting_ = waiting;
     ProgressWheel1->setVisible(waiting);
-    for (QWidget* control :
-         {static_cast<QWidget*>(Listbox1), static_cast<QWidget*>(CancelButton), static_cast<QWidget*>(MoreButton),
-          static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox2), static_cast<QWidget*>(CheckBox3)})
-        control->setEnabled(!waiting);
-    if (waiting) {
-        OpenButton->setEnabled(false);
-        QuitButton->setEnabled(false);
-        returnKey_->setRulesDefault(nullptr);
-    } else {
-        Listbox1_Change();
-    }
+    const auto enable = [this, waiting] {
+        for (QWidget* control : {static_cast<QWidget*>(Listbox1), static_cast<QWidget*>(CancelButton),
+                                 static_cast<QWidget*>(MoreButton), static_cast<QWidget*>(CheckBox1),
+                                 static_cast<QWidget*>(CheckBox2), static_cast<QWidget*>(CheckBox3)})
+            control->setEnabled(!waiting);
+        if (waiting) {
+            OpenButton->setEnabled(false);
+            QuitButton->setEnabled(false);
+            returnKey_->setRulesDefault(nullptr);
+        } else {
+            Listbox1_Change();
+        }
+    };
+    if (waiting)
+        focusReturn_.disabling(enable);
+    else
+        enable();
     repaint();
 }
 

@@ -4,6 +4,7 @@
 #include "catalogue/QuitWait.h"
 #include "foundation/FileRef.h"
 #include "ui/widgets/EdgeLocks.h"
+#include "ui/widgets/FocusReturn.h"
 
 #include <QColor>
 #include <QDialog>
@@ -174,4 +175,5 @@ private:
     QuitWait quitWait_;
     PendingQuit pendingQuit_;
     bool waiting_ = false;
+    FocusReturn focusReturn_{this}; // where the keyboard was as the wait began
 };

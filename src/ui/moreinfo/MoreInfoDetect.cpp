@@ -84,11 +84,22 @@ int MoreInfoSheet::runningDetections()
 
 void MoreInfoSheet::setDetecting(bool on)
 {
+    const bool was = detecting_;
     detecting_ = on;
     // Neither a second detection nor a Close may run into the one that runs.
-    detectButton_->setEnabled(!on);
-    pushButton1_->setEnabled(!on);
-    ignoreButton_->setEnabled(!on && isListuped && IgnoreButtonEnabled());
+    const auto enable = [this, on] {
+        detectButton_->setEnabled(!on);
+        pushButton1_->setEnabled(!on);
+        ignoreButton_->setEnabled(!on && isListuped && IgnoreButtonEnabled());
+    };
+    if (on && !was) {
+        focusReturn_.disabling(enable);
+        return;
+    }
+    enable();
+    // Return then starts a detection again rather than closing the sheet.
+    if (!on && was)
+        focusReturn_.giveBack(detectButton_);
 }
 
 void MoreInfoSheet::DetectButton_Action()
@@ -233,8 +244,10 @@ void MoreInfoSheet::detectionEnded(const Outcome& outcome)
     const FileClassPtr& record = outcome.record;
     if (record)
         fc = record;
-    setDetecting(false);
+    // Displayed first: the keyboard goes back to the Ignore button only where the list leaves it
+    // enabled.
     DisplayInfo(record);
+    setDetecting(false);
     if (record) {
         const double total = double(detectionClock_.nsecsElapsed()) / 1000.0;
         showTotal(total);

@@ -4,6 +4,7 @@
 #include "analysis/FileClass.h"
 #include "foundation/FileRef.h"
 #include "ui/widgets/EdgeLocks.h"
+#include "ui/widgets/FocusReturn.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -153,6 +154,7 @@ private:
     std::shared_ptr<Detection> detection_; // the analysis under way
     std::thread worker_;                   // its thread
     QElapsedTimer detectionClock_;         // since GetInfo started it
+    FocusReturn focusReturn_{this};        // where the keyboard was as it started
     EdgeLocks locks_;
 
     QPushButton* pushButton1_ = nullptr;

@@ -495,8 +495,10 @@ bool myListBox::runCellTextPaint(QPainter& g, const QSize& size, int row, int co
 
 bool myListBox::Event_KeyDown(int key)
 {
-    if (key == Qt::Key_Up && listIndex() == -1) {
-        setListIndex(rowCount() - 1);
+    // Qt would move from its current row, which it puts on the first row as the list takes the
+    // focus: Down would skip that row.
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && listIndex() == -1) {
+        setListIndex(key == Qt::Key_Up ? rowCount() - 1 : 0);
         return true;
     }
     return false;

@@ -14,8 +14,8 @@ class QPainter;
 
 // The list control of the info window and the more-info sheet: rows of text cells with a picture
 // per row and a tag per cell, every second row striped, light grid lines under every row and between
-// the columns, rows sorted in Finder order, and Up Arrow selecting the last row when none is
-// selected. Rows and columns are addressed by index; the selection index is -1 when no row is
+// the columns, rows sorted in Finder order, and Up Arrow selecting the last row and Down Arrow the
+// first when none is selected. Rows and columns are addressed by index; the selection index is -1 when no row is
 // selected. Tab and Shift+Tab leave the list for the window's next or previous control: a list of
 // whole rows has no cells to walk, and walking them would change the selection.
 class myListBox : public QTableWidget {
@@ -107,7 +107,8 @@ public:
     // (answers true), else stripe, lines and the user's handler. Public for tests and for the
     // delegate; painter set up as for CellBackgroundPaintHandler.
     bool Event_CellBackgroundPaint(QPainter& g, const QSize& size, int row, int column);
-    // Up Arrow with no row selected selects the last row; answers whether the key was consumed.
+    // Up Arrow with no row selected selects the last row, Down Arrow the first; answers whether the
+    // key was consumed.
     bool Event_KeyDown(int key);
 
     // The cell's whole text when it is too long for its column (so the list shows it cut), else
