@@ -5,6 +5,7 @@
 #include "catalogue/IllustratorApp.h"
 #include "catalogue/PhotoshopApp.h"
 #include "catalogue/RunDecision.h"
+#include "foundation/AlertRouting.h"
 #include "foundation/Globals.h"
 #include "foundation/Localized.h"
 #include "foundation/TextHelpers.h"
@@ -36,7 +37,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -50,49 +50,8 @@ App* registered = nullptr;
 // How long "sw_vers -productVersion" may take before it counts as no answer.
 constexpr int kSystemVersionTimeoutMs = 5000;
 
-void showCaution(const ShellTexts::Alert& texts, bool bringToFront)
-{
-    platform::AlertSink* alerts = platform::services().alerts;
-    if (!alerts)
-        return;
-    platform::AlertRequest request;
-    request.icon = platform::AlertIcon::Caution;
-    request.message = texts.message;
-    request.explanation = texts.explanation;
-    request.buttons = {Localized::kOK()};
-    request.bringToFront = bringToFront;
-    alerts->showAlert(request);
-}
-
-bool alertsCanBeAnswered()
-{
-    const platform::AlertSink* alerts = platform::services().alerts;
-    return alerts && alerts->canBeAnswered();
-}
-
-void sayOnStandardError(const ShellTexts::Alert& texts)
-{
-    std::fprintf(stderr, "vornai: %s\n", qPrintable(ShellTexts::onOneLine(texts)));
-    std::fflush(stderr);
-}
-
-// An alert that only tells (a failure, a refusal): its words go to standard error too. Where no
-// alert can be answered (offscreen) they are the only word of it, and nothing waits for an answer.
-void tell(const ShellTexts::Alert& texts)
-{
-    sayOnStandardError(texts);
-    if (alertsCanBeAnswered())
-        showCaution(texts, true);
-}
-
-// An alert the user is to see before anything goes on (the defect warnings): it waits for an answer
-// even where none can be given, but then says on standard error what it waits for.
-void warn(const ShellTexts::Alert& texts)
-{
-    if (!alertsCanBeAnswered())
-        sayOnStandardError(texts);
-    showCaution(texts, true);
-}
+using AlertRouting::tell;
+using AlertRouting::warn;
 
 QString describe(const std::exception& error)
 {
@@ -314,8 +273,8 @@ qint64 App::SystemVer()
 void App::ShowAlertQuit(const QString& message, const QString& explanation, QWidget* parent)
 {
     // It tells, and the quit follows whatever the answer: where nobody can answer, it is said only.
-    sayOnStandardError({message, explanation});
-    if (alertsCanBeAnswered()) {
+    AlertRouting::sayOnStandardError({message, explanation});
+    if (AlertRouting::canBeAnswered()) {
         platform::AlertRequest request;
         request.icon = platform::AlertIcon::Caution;
         request.message = message;
