@@ -1160,6 +1160,46 @@ TEST(ProductBinary, OffscreenWhatAnAlertWouldTellIsSaidOnStandardError)
     }
 }
 
+// Offscreen, the import of the document icons at the first start tells its notice, and its failure,
+// on standard error and goes on: the matching document still opens and the run ends by itself.
+TEST(ProductBinary, OffscreenTheIconImportIsToldAndTheRunGoesOn)
+{
+    const char* notice =
+        "vornai: Import file icons from Illustrator.app installed. This process is executed as necessary.\n";
+    const char* failure =
+        "vornai: Unable to import .ai icon. Please put Vorn Ai.app in the place where write permission is given.\n";
+    const struct {
+        const char* what;
+        bool writable; // the folder the icons go to can be made
+    } rows[] = {{"imported", true}, {"not imported", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Machine machine;
+        const QByteArray bundle = machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+        CatalogueFixtures::writeResource(bundle, QStringLiteral("ai_ai_primary.icns"), "AI");
+        CatalogueFixtures::writeResource(bundle, QStringLiteral("ai_eps.icns"), "EPS");
+        const QString icons = machine.dir("data") + QStringLiteral("/vornai");
+        if (!row.writable) {
+            QFile blocker(icons); // a file where the folder would be
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        const QString document = machine.document(QStringLiteral("a.ai"), QStringLiteral("24.0.0"));
+        QProcess vornai;
+        vornai.setProcessEnvironment(machine.environment()); // offscreen, fresh preferences
+        vornai.start(QStringLiteral(VORNAI_BINARY), {document});
+        const bool ended = vornai.waitForFinished(kTimeoutMs);
+        const QString said = QString::fromLocal8Bit(vornai.readAllStandardError());
+        ASSERT_TRUE(ended) << qPrintable(said);
+        EXPECT_EQ(vornai.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(vornai.exitCode(), 0);
+        EXPECT_TRUE(said.contains(QLatin1String(notice))) << qPrintable(said);
+        EXPECT_EQ(said.contains(QLatin1String(failure)), !row.writable) << qPrintable(said);
+        EXPECT_EQ(QFile::exists(icons + QStringLiteral("/ai_eps.icns")), row.writable);
+        ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+        EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{document}});
+    }
+}
+
 // The test driver reads commands from standard input ("throw" among them): the product must not
 // carry it. The testable binary shows the check would see it.
 TEST(ProductBinary, HoldsNoTestDriver)
