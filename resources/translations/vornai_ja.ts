@@ -501,5 +501,13 @@ X サーバは、自分の鍵を示したプログラムだけを受け入れま
         <source>Localized.kMassage_PrefsUnknownReason</source>
         <translation>原因はわかりません。</translation>
     </message>
+    <message>
+        <source>Localized.kMassage_IsAPackage</source>
+        <translation>パッケージです（書類ではありません）</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_NotARegularFile</source>
+        <translation>通常のファイルではありません</translation>
+    </message>
 </context>
 </TS>

@@ -11,12 +11,12 @@
 #include "foundation/TextHelpers.h"
 #include "foundation/forPlefs.h"
 #include "platform/AlertSink.h"
-#include "platform/FileSystem.h"
 #include "platform/KeyState.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SettingsStore.h"
 #include "platform/Services.h"
 #include "shell/AboutPanel.h"
+#include "shell/DocumentIntake.h"
 #include "shell/IdleWindow.h"
 #include "shell/MainMenuBar.h"
 #include "shell/MyApplicationDelegate.h"
@@ -58,12 +58,7 @@ QString describe(const std::exception& error)
     return QString::fromLocal8Bit(error.what());
 }
 
-// A path the system refuses as too long (a name in a folder more than 4 KB deep): nothing can be
-// read there, nor handed to a version.
-bool pathTooLong(const FileRef& item)
-{
-    return platform::FileSystem::linkStatus(item.nativePath()).error == ENAMETOOLONG;
-}
+using DocumentIntake::pathTooLong;
 
 } // namespace
 
@@ -429,20 +424,11 @@ void App::Event_OpenDocument(const QList<FileRef>& items)
 {
     ++countDrop;
     for (const FileRef& element : items) {
-        if (element.isNull())
-            continue;
-        // A path longer than the system takes may well name a document: the run tells it.
-        if (pathTooLong(element)) {
-            DropItems.append(element);
-            continue;
-        }
-        FileRef item = element;
-        if (item.isSymLink())
-            item = item.resolved();
-        // Folders (packages are folders here) and anything else that is not a document file stay out.
-        if (item.isNull() || !item.exists() || item.isDirectory() || item.isSymLink() || !item.isRegularFile())
-            continue;
-        DropItems.append(item);
+        // What is no document stays out without a word here: a name typed was named by the start it
+        // was typed to.
+        const DocumentIntake::Taken taken = DocumentIntake::take(element);
+        if (!taken.document.isNull())
+            DropItems.append(taken.document);
     }
     // The run starts from the event loop, so that documents handed over one at a time in a burst
     // all join it before it decides that nothing usable came.

@@ -200,6 +200,8 @@ const struct {
      "Its lock file \u201c%1\u201d is kept by another program."},
     {"Localized.kMassage_PrefsSystemReason", Localized::kMassage_PrefsSystemReason, "The system reports: %1."},
     {"Localized.kMassage_PrefsUnknownReason", Localized::kMassage_PrefsUnknownReason, "The reason is not known."},
+    {"Localized.kMassage_IsAPackage", Localized::kMassage_IsAPackage, "Is a package, not a document"},
+    {"Localized.kMassage_NotARegularFile", Localized::kMassage_NotARegularFile, "Is not a regular file"},
 };
 
 // A few Japanese texts, the ones whose wording follows the desktop's conventions: a full-width colon

@@ -1200,6 +1200,72 @@ TEST(ProductBinary, OffscreenTheIconImportIsToldAndTheRunGoesOn)
     }
 }
 
+// A name given that is no document (nothing there, a folder, a package, no regular file) is skipped
+// without a window, and named on standard error with why, once, by the start it was given to: by the
+// first start, or by a later one that hands its documents to the running instance, which then says
+// nothing of them. The rest of the run goes on and the exit code stays 0.
+TEST(ProductBinary, ANameThatIsNoDocumentIsNamedOnStandardError)
+{
+    const struct {
+        const char* name;
+        const char* why;
+    } names[] = {
+        {"missing.ai", "No such file or directory"},
+        {"folder", "Is a directory"},
+        {"Package.app", "Is a package, not a document"},
+        {"dangling.ai", "No such file or directory"},
+        {"fifo.ai", "Is not a regular file"},
+    };
+    for (const bool handedOver : {false, true}) {
+        SCOPED_TRACE(handedOver ? "a later start" : "the first start");
+        Machine machine;
+        machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+        const QString document = machine.document(QStringLiteral("a.ai"), QStringLiteral("24.0.0"));
+        const QDir docs(machine.dir("docs"));
+        ASSERT_TRUE(docs.mkdir(QStringLiteral("folder")) && docs.mkpath(QStringLiteral("Package.app/Contents")));
+        ASSERT_EQ(::symlink("nowhere.ai", QFile::encodeName(docs.filePath(QStringLiteral("dangling.ai"))).constData()), 0);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(docs.filePath(QStringLiteral("fifo.ai"))).constData(), 0600), 0);
+        QStringList arguments;
+        for (const auto& row : names)
+            arguments.append(QLatin1String(row.name));
+        arguments.append(QStringLiteral("a.ai"));
+
+        // The running instance, idle until documents are handed to it.
+        QProcess instance;
+        instance.setProcessEnvironment(machine.environment()); // offscreen
+        instance.setWorkingDirectory(machine.dir("docs"));
+        if (handedOver) {
+            instance.start(QStringLiteral(VORNAI_BINARY), QStringList());
+            ASSERT_TRUE(waitFor([&] { return QFile::exists(machine.dir("runtime") + QStringLiteral("/vornai.socket")); },
+                                kTimeoutMs));
+        }
+        QProcess vornai;
+        vornai.setProcessEnvironment(machine.environment());
+        vornai.setWorkingDirectory(machine.dir("docs"));
+        vornai.start(QStringLiteral(VORNAI_BINARY), arguments);
+        const bool ended = vornai.waitForFinished(kTimeoutMs);
+        const QString said = QString::fromLocal8Bit(vornai.readAllStandardError());
+        ASSERT_TRUE(ended) << qPrintable(said);
+        EXPECT_EQ(vornai.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(vornai.exitCode(), 0);
+        for (const auto& row : names) {
+            const QString line = QStringLiteral("vornai: %1: %2\n").arg(QLatin1String(row.name), QLatin1String(row.why));
+            EXPECT_EQ(said.count(line), 1) << qPrintable(said);
+        }
+        EXPECT_FALSE(said.contains(QStringLiteral("a.ai:"))) << qPrintable(said);
+        if (handedOver) {
+            // The instance runs the document it was handed, ends, and names nothing.
+            ASSERT_TRUE(instance.waitForFinished(kTimeoutMs));
+            EXPECT_EQ(instance.exitCode(), 0);
+            const QString instanceSaid = QString::fromLocal8Bit(instance.readAllStandardError());
+            for (const auto& row : names)
+                EXPECT_FALSE(instanceSaid.contains(QLatin1String(row.name))) << qPrintable(instanceSaid);
+        }
+        ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+        EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{document}});
+    }
+}
+
 // The test driver reads commands from standard input ("throw" among them): the product must not
 // carry it. The testable binary shows the check would see it.
 TEST(ProductBinary, HoldsNoTestDriver)

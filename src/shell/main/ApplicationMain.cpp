@@ -7,6 +7,7 @@
 #include "foundation/Localized.h"
 #include "platform/DocumentSource.h"
 #include "platform/Services.h"
+#include "platform/StandardError.h"
 #include "platform/linux/FileDialogSavePanel.h"
 #include "platform/linux/FileIconLoader.h"
 #include "platform/linux/FileSizeLimit.h"
@@ -16,9 +17,11 @@
 #include "platform/linux/X11DisplayProbe.h"
 #include "shell/App.h"
 #include "shell/CommandLine.h"
+#include "shell/DocumentIntake.h"
 #include "shell/InstanceChannel.h"
 #include "shell/ShellApplication.h"
 
+#include <QFile>
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +130,14 @@ int applicationMain(int argc, char** argv, const ApplicationAttachment& attach)
 
     for (const QString& option : commandLine.unknownOptions)
         std::fprintf(stderr, "vornai: unknown option %s ignored\n", qPrintable(option));
+    // A name that is no document is skipped without a window, wherever the documents go: it is named
+    // here, once, to whoever typed it, before they are handed to a running instance.
+    for (qsizetype i = 0; i < commandLine.documents.size(); ++i) {
+        const QString refusal = DocumentIntake::take(FileRef(commandLine.documents.at(i))).refusal;
+        if (!refusal.isEmpty())
+            platform::sayOnStandardError(QFile::decodeName(commandLine.typedDocuments.at(i)) + QStringLiteral(": ")
+                                         + refusal);
+    }
 
     // The operating-system services.
     platform::LinuxServices linuxServices;
