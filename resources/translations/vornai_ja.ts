@@ -455,7 +455,7 @@
         <source>Localized.kMassage_NoDisplay</source>
         <translation>Vorn Ai を表示するディスプレイがありません。
 仮想 X サーバで実行してください（xvfb-run、パッケージ xvfb に含まれます）：
-    xvfb-run -a %1 書類…
+    %2xvfb-run -a %1 書類…
 ウインドウシステムなしで実行することもできます（ウインドウには応答できません）：
     QT_QPA_PLATFORM=offscreen %1 書類…</translation>
     </message>

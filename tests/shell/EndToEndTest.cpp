@@ -30,6 +30,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1279,39 +1280,83 @@ TEST(ProductBinary, HoldsNoTestDriver)
     EXPECT_TRUE(mentionsDriver(VORNAI_TESTABLE_BINARY));
 }
 
-// The machine's environment with no window system named and the given locale.
-static QProcessEnvironment withoutDisplay(Machine& machine, const char* locale)
+// The machine's environment with no window system named and the given locale. Its PATH is the
+// machine's own folder of programs alone, which holds xvfb-run when xvfbThere.
+static QProcessEnvironment withoutDisplay(Machine& machine, const char* locale, bool xvfbThere = true)
 {
     QProcessEnvironment env = machine.environment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "LC_ALL"})
         env.remove(QLatin1String(name));
     env.insert(QStringLiteral("LANG"), QLatin1String(locale));
+    env.insert(QStringLiteral("PATH"), machine.dir("bin"));
+    QFile xvfb(machine.dir("bin") + QStringLiteral("/xvfb-run"));
+    if (xvfbThere) {
+        EXPECT_TRUE(xvfb.open(QIODevice::WriteOnly));
+        xvfb.write("#!/bin/sh\nexit 1\n");
+        xvfb.close();
+        xvfb.setPermissions(QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    } else {
+        xvfb.remove();
+    }
     return env;
 }
 
-// Without a window system to reach, the product tells how to run it instead of aborting in the toolkit.
+// The toolkit's own lines about a display it could not reach, which blame its plugin.
+static bool holdsToolkitDisplayLines(const QString& said)
+{
+    return said.contains(QStringLiteral("could not connect to display"))
+           || said.contains(QStringLiteral("Could not load the Qt platform plugin"));
+}
+
+// Without a window system to reach, the product tells how to run it instead of aborting in the toolkit,
+// and says nothing else: where xvfb-run is missing, with the commands that install it first, typed
+// with sudo by a user who is not root.
 TEST(ProductBinary, WithoutADisplayItSaysHowToRunItAndEndsWithOne)
 {
     const struct {
         const char* locale;
         const char* language;
-    } rows[] = {{"C.UTF-8", "en"}, {"ja_JP.UTF-8", "ja"}};
+        bool xvfbThere;
+        bool asOtherUser; // not root
+    } rows[] = {
+        {"C.UTF-8", "en", true, false},
+        {"ja_JP.UTF-8", "ja", false, false},
+        {"C.UTF-8", "en", false, true},
+    };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.locale);
+        SCOPED_TRACE((row.locale + QByteArray(row.xvfbThere ? ", xvfb-run there" : ", no xvfb-run")
+                      + (row.asOtherUser ? ", another user" : ""))
+                         .constData());
+        if (row.asOtherUser && ::geteuid() != 0) {
+            ADD_FAILURE() << "only root can start a program as another user";
+            continue;
+        }
         Machine machine;
-        const QProcessEnvironment env = withoutDisplay(machine, row.locale);
+        const QProcessEnvironment env = withoutDisplay(machine, row.locale, row.xvfbThere);
         const QString document = machine.document(QStringLiteral("a.ai"), QStringLiteral("24.0.0"));
         QProcess vornai;
         vornai.setProcessEnvironment(env);
+        if (row.asOtherUser) {
+            vornai.setChildProcessModifier([] {
+                const uid_t nobody = 65534;
+                if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                    ::_exit(99);
+            });
+        }
         vornai.start(QStringLiteral(VORNAI_BINARY), {document});
         ASSERT_TRUE(vornai.waitForFinished(kTimeoutMs));
         EXPECT_EQ(vornai.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(vornai.exitCode(), 1);
         const QString said = QString::fromLocal8Bit(vornai.readAllStandardError());
-        const QString advice =
-            Localized::kMassage_NoDisplay(QLatin1String(row.language)).arg(QStringLiteral(VORNAI_BINARY));
-        EXPECT_TRUE(said.contains(advice)) << qPrintable(said);
-        EXPECT_TRUE(said.contains(QStringLiteral("xvfb-run -a " VORNAI_BINARY " "))) << qPrintable(said);
+        const bool root = ::geteuid() == 0 && !row.asOtherUser;
+        const QString sudo = root ? QString() : QStringLiteral("sudo ");
+        const QString installation =
+            row.xvfbThere ? QString()
+                          : sudo + QStringLiteral("apt-get update && ") + sudo + QStringLiteral("apt-get install -y xvfb && ");
+        const QString advice = Localized::kMassage_NoDisplay(QLatin1String(row.language))
+                                   .arg(QStringLiteral(VORNAI_BINARY), installation);
+        EXPECT_EQ(said, advice + u'\n');
+        EXPECT_TRUE(said.contains(installation + QStringLiteral("xvfb-run -a " VORNAI_BINARY " "))) << qPrintable(said);
     }
 }
 
@@ -1427,7 +1472,7 @@ TEST(ProductBinary, OnlyAMissingDisplayIsCalledOne)
         EXPECT_EQ(vornai.exitCode(), 1);
         const QString said = QString::fromLocal8Bit(vornai.readAllStandardError());
         const QString noDisplay =
-            Localized::kMassage_NoDisplay(QStringLiteral("en")).arg(QStringLiteral(VORNAI_BINARY));
+            Localized::kMassage_NoDisplay(QStringLiteral("en")).arg(QStringLiteral(VORNAI_BINARY), QString());
         const QString refused = Localized::kMassage_DisplayRefused(QStringLiteral("en"))
                                     .arg(QString::fromLatin1(display), machine.dir("home") + QStringLiteral("/no-such-file"),
                                          QStringLiteral(VORNAI_BINARY));
@@ -1436,6 +1481,10 @@ TEST(ProductBinary, OnlyAMissingDisplayIsCalledOne)
         // The server's reason is said once: the check of the display keeps it to itself.
         EXPECT_EQ(said.count(QLatin1String(RefusingXServer::kReason).trimmed()), row.advice == Advice::Refused ? 1 : 0)
             << qPrintable(said);
+        // Where our words are said, they are the only account of the failure.
+        if (row.advice != Advice::Toolkit) {
+            EXPECT_FALSE(holdsToolkitDisplayLines(said)) << qPrintable(said);
+        }
         // The toolkit's own account of the failure, which names the platforms it has.
         EXPECT_EQ(said.contains(QStringLiteral("offscreen")) && !said.contains(noDisplay),
                   row.advice == Advice::Toolkit)

@@ -23,15 +23,26 @@
 
 #include <QFile>
 #include <QIcon>
+#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
 QtMessageHandler toolkitMessages = nullptr;
 QByteArray programName;
 bool displayUnreachable = false;
+
+// A message of the toolkit kept back while it sets up its window system.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray file, function, category;
+    int line;
+    QString message;
+};
+QList<HeldMessage> heldMessages;
 // The X display the toolkit could not reach (empty: the one of DISPLAY); none for Wayland.
 std::optional<QByteArray> unreachableX11Display;
 
@@ -65,6 +76,16 @@ QString x11KeyFile()
     return home.isEmpty() ? QStringLiteral("~/.Xauthority") : home + QStringLiteral("/.Xauthority");
 }
 
+// What gets xvfb-run where it is missing, in front of the command that uses it, as ./scripts/run
+// says it: the package lists first (a fresh machine has none), sudo for a user who is not root.
+QString xvfbInstallation()
+{
+    if (!QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+        return QString();
+    const QString sudo = ::geteuid() == 0 ? QString() : QStringLiteral("sudo ");
+    return sudo + QStringLiteral("apt-get update && ") + sudo + QStringLiteral("apt-get install -y xvfb && ");
+}
+
 // What to say when the display could not be reached: an X server that is there but refuses this
 // process wants its key (the usual trap after su or sudo); where none answers, a display is missing.
 QString unreachableDisplayAdvice()
@@ -75,7 +96,7 @@ QString unreachableDisplayAdvice()
             unreachableX11Display->isEmpty() ? qgetenv("DISPLAY") : *unreachableX11Display;
         return Localized::kMassage_DisplayRefused().arg(QString::fromLocal8Bit(display), x11KeyFile(), program);
     }
-    return Localized::kMassage_NoDisplay().arg(program);
+    return Localized::kMassage_NoDisplay().arg(program, xvfbInstallation());
 }
 
 // A toolkit that cannot set up its window system aborts with advice meant for whoever packaged it.
@@ -86,6 +107,12 @@ void startUpMessage(QtMsgType type, const QMessageLogContext& context, const QSt
     if (type != QtFatalMsg) {
         if (saysDisplayUnreachable(context, message))
             displayUnreachable = true;
+        // From there on the toolkit's account of the failure, which blames its plugin, is kept back:
+        // our words take its place. Should the toolkit go on all the same, it is said then.
+        if (displayUnreachable) {
+            heldMessages.append({type, context.file, context.function, context.category, context.line, message});
+            return;
+        }
         if (toolkitMessages)
             toolkitMessages(type, context, message);
         return;
@@ -122,6 +149,13 @@ int applicationMain(int argc, char** argv, const ApplicationAttachment& attach)
     toolkitMessages = qInstallMessageHandler(startUpMessage);
     ShellApplication application(toolkitArgc, toolkitArgv);
     qInstallMessageHandler(toolkitMessages);
+    for (const HeldMessage& held : std::as_const(heldMessages)) {
+        const auto text = [](const QByteArray& bytes) { return bytes.isNull() ? nullptr : bytes.constData(); };
+        const QMessageLogContext context(text(held.file), held.line, text(held.function), text(held.category));
+        if (toolkitMessages)
+            toolkitMessages(held.type, context, held.message);
+    }
+    heldMessages.clear();
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("vornai"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vornai/vornai.svg")));
