@@ -31,6 +31,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1264,6 +1265,43 @@ TEST(ProductBinary, ANameThatIsNoDocumentIsNamedOnStandardError)
         }
         ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
         EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{document}});
+    }
+}
+
+// Without XDG_RUNTIME_DIR (a container, su -) the instance's lock and socket lie in the folder the
+// toolkit falls back to, which is found without the toolkit's warning: a later start hands its
+// document over there, and neither start says a word.
+TEST(ProductBinary, WithoutXdgRuntimeDirTheInstanceIsFoundWithoutAWarning)
+{
+    Machine machine;
+    machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    const QString document = machine.document(QStringLiteral("a.ai"), QStringLiteral("24.0.0"));
+    const QString temporary = machine.dir("base") + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkdir(temporary));
+    QProcessEnvironment env = machine.environment(); // offscreen
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("TMPDIR"), temporary);
+    const passwd* account = ::getpwuid(::geteuid());
+    ASSERT_NE(account, nullptr);
+    const QString socket = temporary + QStringLiteral("/runtime-") + QFile::decodeName(account->pw_name)
+                           + QStringLiteral("/vornai.socket");
+
+    QProcess instance; // idle until a document is handed to it
+    instance.setProcessEnvironment(env);
+    instance.start(QStringLiteral(VORNAI_BINARY), QStringList());
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(socket); }, kTimeoutMs));
+    QProcess later;
+    later.setProcessEnvironment(env);
+    later.start(QStringLiteral(VORNAI_BINARY), {document});
+    ASSERT_TRUE(later.waitForFinished(kTimeoutMs));
+    EXPECT_EQ(later.exitCode(), 0);
+    ASSERT_TRUE(instance.waitForFinished(kTimeoutMs)); // its run ended, so it quit
+    EXPECT_EQ(instance.exitCode(), 0);
+    ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+    EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{document}});
+    for (QProcess* vornai : {&instance, &later}) {
+        const QString said = QString::fromLocal8Bit(vornai->readAllStandardError());
+        EXPECT_FALSE(said.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << qPrintable(said);
     }
 }
 
