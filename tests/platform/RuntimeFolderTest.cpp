@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <functional>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -67,55 +66,44 @@ TEST(RuntimeFolder, WithoutXdgRuntimeDirTheToolkitsFolderWithoutItsWarning)
     const passwd* account = ::getpwuid(::geteuid());
     ASSERT_NE(account, nullptr);
     const QString user = QFile::decodeName(account->pw_name);
+    enum class Kind { None, Folder, LinkToFolder, File };
     const struct {
         const char* what;
-        std::function<void(const QByteArray& path)> lay;
-        bool needsRoot;
+        Kind kind;
+        mode_t mode; // of the folder
+        bool someoneElses;
     } rows[] = {
-        {"none there yet", [](const QByteArray&) {}, false},
-        {"a private folder", [](const QByteArray& path) { ::mkdir(path.constData(), 0700); }, false},
-        {"a sticky private folder",
-         [](const QByteArray& path) {
-             ::mkdir(path.constData(), 0700);
-             ::chmod(path.constData(), 01700);
-         },
-         false},
-        {"a folder others may read",
-         [](const QByteArray& path) {
-             ::mkdir(path.constData(), 0700);
-             ::chmod(path.constData(), 0755);
-         },
-         false},
-        {"a folder without write access",
-         [](const QByteArray& path) {
-             ::mkdir(path.constData(), 0700);
-             ::chmod(path.constData(), 0500);
-         },
-         false},
-        {"a link to a private folder",
-         [](const QByteArray& path) {
-             ::mkdir((path + ".real").constData(), 0700);
-             (void)!::symlink((path + ".real").constData(), path.constData());
-         },
-         false},
-        {"a file",
-         [](const QByteArray& path) {
-             QFile file(QFile::decodeName(path));
-             (void)file.open(QIODevice::WriteOnly);
-         },
-         false},
-        {"someone else's private folder",
-         [](const QByteArray& path) {
-             ::mkdir(path.constData(), 0700);
-             (void)!::chown(path.constData(), 65534, 65534);
-         },
-         true},
+        {"none there yet", Kind::None, 0, false},
+        {"a private folder", Kind::Folder, 0700, false},
+        {"a sticky private folder", Kind::Folder, 01700, false},
+        {"a folder others may read", Kind::Folder, 0755, false},
+        {"a folder without write access", Kind::Folder, 0500, false},
+        {"a link to a private folder", Kind::LinkToFolder, 0700, false},
+        {"a file", Kind::File, 0, false},
+        {"someone else's private folder", Kind::Folder, 0700, true},
+    };
+    const auto lay = [](const auto& row, const QByteArray& path) {
+        const QByteArray folder = row.kind == Kind::LinkToFolder ? path + ".real" : path;
+        if (row.kind == Kind::Folder || row.kind == Kind::LinkToFolder) {
+            ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+            ASSERT_EQ(::chmod(folder.constData(), row.mode), 0);
+        }
+        if (row.kind == Kind::LinkToFolder) {
+            ASSERT_EQ(::symlink(folder.constData(), path.constData()), 0);
+        }
+        if (row.kind == Kind::File) {
+            QFile file(QFile::decodeName(path));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        if (row.someoneElses) {
+            ASSERT_EQ(::chown(folder.constData(), 65534, 65534), 0);
+        }
     };
     ScopedVariable runtime("XDG_RUNTIME_DIR", QByteArray());
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        if (row.needsRoot && ::geteuid() != 0)
-            continue;
+        if (row.someoneElses && ::geteuid() != 0)
+            continue; // only root can give a folder away
         // The same start for the toolkit and for us, each in a temporary folder of its own.
         QTemporaryDir toolkitTemporary, ownTemporary;
         ASSERT_TRUE(toolkitTemporary.isValid() && ownTemporary.isValid());
@@ -123,12 +111,12 @@ TEST(RuntimeFolder, WithoutXdgRuntimeDirTheToolkitsFolderWithoutItsWarning)
         QStringList heard;
         {
             ScopedVariable tmp("TMPDIR", QFile::encodeName(toolkitTemporary.path()));
-            row.lay(QFile::encodeName(QDir::tempPath() + QStringLiteral("/runtime-") + user));
+            lay(row, QFile::encodeName(QDir::tempPath() + QStringLiteral("/runtime-") + user));
             toolkitFound = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
         }
         {
             ScopedVariable tmp("TMPDIR", QFile::encodeName(ownTemporary.path()));
-            row.lay(QFile::encodeName(QDir::tempPath() + QStringLiteral("/runtime-") + user));
+            lay(row, QFile::encodeName(QDir::tempPath() + QStringLiteral("/runtime-") + user));
             heardMessages = &heard;
             const QtMessageHandler previous = qInstallMessageHandler(hear);
             ownFound = platform::runtimeFolder();

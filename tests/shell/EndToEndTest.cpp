@@ -1162,6 +1162,20 @@ TEST(ProductBinary, OffscreenWhatAnAlertWouldTellIsSaidOnStandardError)
     }
 }
 
+// Runs the product binary in env (from folder, when given) and waits for its end: true when it ended
+// by itself with exit code 0. What it said on standard error goes to said.
+static bool productRunsToItsEnd(const QProcessEnvironment& env, const QStringList& arguments, QString* said,
+                                const QString& folder = QString())
+{
+    QProcess vornai;
+    vornai.setProcessEnvironment(env);
+    vornai.setWorkingDirectory(folder);
+    vornai.start(QStringLiteral(VORNAI_BINARY), arguments);
+    const bool ended = vornai.waitForFinished(kTimeoutMs);
+    *said = QString::fromLocal8Bit(vornai.readAllStandardError());
+    return ended && vornai.exitStatus() == QProcess::NormalExit && vornai.exitCode() == 0;
+}
+
 // Offscreen, the import of the document icons at the first start tells its notice, and its failure,
 // on standard error and goes on: the matching document still opens and the run ends by itself.
 TEST(ProductBinary, OffscreenTheIconImportIsToldAndTheRunGoesOn)
@@ -1186,14 +1200,9 @@ TEST(ProductBinary, OffscreenTheIconImportIsToldAndTheRunGoesOn)
             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
         }
         const QString document = machine.document(QStringLiteral("a.ai"), QStringLiteral("24.0.0"));
-        QProcess vornai;
-        vornai.setProcessEnvironment(machine.environment()); // offscreen, fresh preferences
-        vornai.start(QStringLiteral(VORNAI_BINARY), {document});
-        const bool ended = vornai.waitForFinished(kTimeoutMs);
-        const QString said = QString::fromLocal8Bit(vornai.readAllStandardError());
-        ASSERT_TRUE(ended) << qPrintable(said);
-        EXPECT_EQ(vornai.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(vornai.exitCode(), 0);
+        QString said;
+        // Offscreen, with fresh preferences.
+        ASSERT_TRUE(productRunsToItsEnd(machine.environment(), {document}, &said)) << qPrintable(said);
         EXPECT_TRUE(said.contains(QLatin1String(notice))) << qPrintable(said);
         EXPECT_EQ(said.contains(QLatin1String(failure)), !row.writable) << qPrintable(said);
         EXPECT_EQ(QFile::exists(icons + QStringLiteral("/ai_eps.icns")), row.writable);
@@ -1241,15 +1250,9 @@ TEST(ProductBinary, ANameThatIsNoDocumentIsNamedOnStandardError)
             ASSERT_TRUE(waitFor([&] { return QFile::exists(machine.dir("runtime") + QStringLiteral("/vornai.socket")); },
                                 kTimeoutMs));
         }
-        QProcess vornai;
-        vornai.setProcessEnvironment(machine.environment());
-        vornai.setWorkingDirectory(machine.dir("docs"));
-        vornai.start(QStringLiteral(VORNAI_BINARY), arguments);
-        const bool ended = vornai.waitForFinished(kTimeoutMs);
-        const QString said = QString::fromLocal8Bit(vornai.readAllStandardError());
-        ASSERT_TRUE(ended) << qPrintable(said);
-        EXPECT_EQ(vornai.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(vornai.exitCode(), 0);
+        QString said;
+        ASSERT_TRUE(productRunsToItsEnd(machine.environment(), arguments, &said, machine.dir("docs")))
+            << qPrintable(said);
         for (const auto& row : names) {
             const QString line = QStringLiteral("vornai: %1: %2\n").arg(QLatin1String(row.name), QLatin1String(row.why));
             EXPECT_EQ(said.count(line), 1) << qPrintable(said);
@@ -1290,19 +1293,14 @@ TEST(ProductBinary, WithoutXdgRuntimeDirTheInstanceIsFoundWithoutAWarning)
     instance.setProcessEnvironment(env);
     instance.start(QStringLiteral(VORNAI_BINARY), QStringList());
     ASSERT_TRUE(waitFor([&] { return QFile::exists(socket); }, kTimeoutMs));
-    QProcess later;
-    later.setProcessEnvironment(env);
-    later.start(QStringLiteral(VORNAI_BINARY), {document});
-    ASSERT_TRUE(later.waitForFinished(kTimeoutMs));
-    EXPECT_EQ(later.exitCode(), 0);
+    QString laterSaid;
+    ASSERT_TRUE(productRunsToItsEnd(env, {document}, &laterSaid)) << qPrintable(laterSaid);
     ASSERT_TRUE(instance.waitForFinished(kTimeoutMs)); // its run ended, so it quit
     EXPECT_EQ(instance.exitCode(), 0);
     ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
     EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{document}});
-    for (QProcess* vornai : {&instance, &later}) {
-        const QString said = QString::fromLocal8Bit(vornai->readAllStandardError());
+    for (const QString& said : {QString::fromLocal8Bit(instance.readAllStandardError()), laterSaid})
         EXPECT_FALSE(said.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << qPrintable(said);
-    }
 }
 
 // The test driver reads commands from standard input ("throw" among them): the product must not
