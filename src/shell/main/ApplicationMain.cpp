@@ -34,6 +34,8 @@ namespace {
 QtMessageHandler toolkitMessages = nullptr;
 QByteArray programName;
 bool displayUnreachable = false;
+// The X display the toolkit could not reach (empty: the one of DISPLAY); none for Wayland.
+std::optional<QByteArray> unreachableX11Display;
 
 // A message of the toolkit kept back while it sets up its window system.
 struct HeldMessage {
@@ -43,8 +45,6 @@ struct HeldMessage {
     QString message;
 };
 QList<HeldMessage> heldMessages;
-// The X display the toolkit could not reach (empty: the one of DISPLAY); none for Wayland.
-std::optional<QByteArray> unreachableX11Display;
 
 constexpr QLatin1String kNoX11Connection("could not connect to display");
 constexpr QLatin1String kRuntimeFolderFallback("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to");
