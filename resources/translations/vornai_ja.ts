@@ -455,7 +455,7 @@
         <source>Localized.kMassage_NoDisplay</source>
         <translation>Vorn Ai を表示するディスプレイがありません。
 仮想 X サーバで実行してください（xvfb-run、パッケージ xvfb に含まれます）：
-    xvfb-run -a %1 書類…
+    %2xvfb-run -a %1 書類…
 ウインドウシステムなしで実行することもできます（ウインドウには応答できません）：
     QT_QPA_PLATFORM=offscreen %1 書類…</translation>
     </message>
@@ -508,6 +508,14 @@ X サーバは、自分の鍵を示したプログラムだけを受け入れま
     <message>
         <source>Localized.kMassage_PrefsMayBeUndone</source>
         <translation>今回変更した環境設定は保存されていますが、停電などで電源が切れると元に戻る可能性があります。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_IsAPackage</source>
+        <translation>パッケージです（書類ではありません）</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_NotARegularFile</source>
+        <translation>通常のファイルではありません</translation>
     </message>
 </context>
 </TS>

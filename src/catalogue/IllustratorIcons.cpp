@@ -1,10 +1,10 @@
 #include "catalogue/IllustratorApp.h"
 
+#include "foundation/AlertRouting.h"
 #include "foundation/BundleResources.h"
 #include "foundation/Globals.h"
 #include "foundation/Localized.h"
 #include "foundation/forPlefs.h"
-#include "platform/AlertSink.h"
 #include "platform/Catalogue.h"
 #include "platform/FileCopy.h"
 #include "platform/FileSystem.h"
@@ -39,20 +39,12 @@ void removeItem(const FileRef& item)
 
 } // namespace
 
+// A notice that only tells: where nobody can answer it, it is said on standard error and the start
+// goes on.
 void ShowAlertWillIconCopy()
 {
-    platform::AlertSink* alerts = platform::services().alerts;
-    if (!alerts)
-        return;
-    platform::AlertRequest request;
-    request.icon = platform::AlertIcon::Note;
-    request.message = Localized::kMassage_ImportIcons();
-    request.explanation = Localized::kMassage_ImportIcons_Explanation();
-    request.buttons = {Localized::kOK()};
-    request.escapeButton = 0;
-    request.parent = nullptr;
-    request.bringToFront = true;
-    alerts->showAlert(request);
+    AlertRouting::tell({Localized::kMassage_ImportIcons(), Localized::kMassage_ImportIcons_Explanation()},
+                       platform::AlertIcon::Note);
 }
 
 void getIconFile()
@@ -106,7 +98,7 @@ void getIconFile()
     if (imported)
         forPlefs::pAppIconVersion = newest->version;
     else
-        Globals::ShowAlertModalOK(Localized::kMassage_Unable_to_import_ai_icon(), Localized::kMassage_put_VornAi());
+        AlertRouting::tell({Localized::kMassage_Unable_to_import_ai_icon(), Localized::kMassage_put_VornAi()});
 }
 
 } // namespace IllustratorApp

@@ -5,17 +5,18 @@
 #include "catalogue/IllustratorApp.h"
 #include "catalogue/PhotoshopApp.h"
 #include "catalogue/RunDecision.h"
+#include "foundation/AlertRouting.h"
 #include "foundation/Globals.h"
 #include "foundation/Localized.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/forPlefs.h"
 #include "platform/AlertSink.h"
-#include "platform/FileSystem.h"
 #include "platform/KeyState.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SettingsStore.h"
 #include "platform/Services.h"
 #include "shell/AboutPanel.h"
+#include "shell/DocumentIntake.h"
 #include "shell/IdleWindow.h"
 #include "shell/MainMenuBar.h"
 #include "shell/MyApplicationDelegate.h"
@@ -36,7 +37,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -50,61 +50,15 @@ App* registered = nullptr;
 // How long "sw_vers -productVersion" may take before it counts as no answer.
 constexpr int kSystemVersionTimeoutMs = 5000;
 
-void showCaution(const ShellTexts::Alert& texts, bool bringToFront)
-{
-    platform::AlertSink* alerts = platform::services().alerts;
-    if (!alerts)
-        return;
-    platform::AlertRequest request;
-    request.icon = platform::AlertIcon::Caution;
-    request.message = texts.message;
-    request.explanation = texts.explanation;
-    request.buttons = {Localized::kOK()};
-    request.bringToFront = bringToFront;
-    alerts->showAlert(request);
-}
-
-bool alertsCanBeAnswered()
-{
-    const platform::AlertSink* alerts = platform::services().alerts;
-    return alerts && alerts->canBeAnswered();
-}
-
-void sayOnStandardError(const ShellTexts::Alert& texts)
-{
-    std::fprintf(stderr, "vornai: %s\n", qPrintable(ShellTexts::onOneLine(texts)));
-    std::fflush(stderr);
-}
-
-// An alert that only tells (a failure, a refusal): its words go to standard error too. Where no
-// alert can be answered (offscreen) they are the only word of it, and nothing waits for an answer.
-void tell(const ShellTexts::Alert& texts)
-{
-    sayOnStandardError(texts);
-    if (alertsCanBeAnswered())
-        showCaution(texts, true);
-}
-
-// An alert the user is to see before anything goes on (the defect warnings): it waits for an answer
-// even where none can be given, but then says on standard error what it waits for.
-void warn(const ShellTexts::Alert& texts)
-{
-    if (!alertsCanBeAnswered())
-        sayOnStandardError(texts);
-    showCaution(texts, true);
-}
+using AlertRouting::tell;
+using AlertRouting::warn;
 
 QString describe(const std::exception& error)
 {
     return QString::fromLocal8Bit(error.what());
 }
 
-// A path the system refuses as too long (a name in a folder more than 4 KB deep): nothing can be
-// read there, nor handed to a version.
-bool pathTooLong(const FileRef& item)
-{
-    return platform::FileSystem::linkStatus(item.nativePath()).error == ENAMETOOLONG;
-}
+using DocumentIntake::pathTooLong;
 
 } // namespace
 
@@ -314,8 +268,8 @@ qint64 App::SystemVer()
 void App::ShowAlertQuit(const QString& message, const QString& explanation, QWidget* parent)
 {
     // It tells, and the quit follows whatever the answer: where nobody can answer, it is said only.
-    sayOnStandardError({message, explanation});
-    if (alertsCanBeAnswered()) {
+    AlertRouting::sayOnStandardError({message, explanation});
+    if (AlertRouting::canBeAnswered()) {
         platform::AlertRequest request;
         request.icon = platform::AlertIcon::Caution;
         request.message = message;
@@ -470,20 +424,11 @@ void App::Event_OpenDocument(const QList<FileRef>& items)
 {
     ++countDrop;
     for (const FileRef& element : items) {
-        if (element.isNull())
-            continue;
-        // A path longer than the system takes may well name a document: the run tells it.
-        if (pathTooLong(element)) {
-            DropItems.append(element);
-            continue;
-        }
-        FileRef item = element;
-        if (item.isSymLink())
-            item = item.resolved();
-        // Folders (packages are folders here) and anything else that is not a document file stay out.
-        if (item.isNull() || !item.exists() || item.isDirectory() || item.isSymLink() || !item.isRegularFile())
-            continue;
-        DropItems.append(item);
+        // What is no document stays out without a word here: a name typed was named by the start it
+        // was typed to.
+        const DocumentIntake::Taken taken = DocumentIntake::take(element);
+        if (!taken.document.isNull())
+            DropItems.append(taken.document);
     }
     // The run starts from the event loop, so that documents handed over one at a time in a burst
     // all join it before it decides that nothing usable came.

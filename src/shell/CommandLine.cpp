@@ -48,6 +48,7 @@ CommandLine CommandLine::parse(const QList<QByteArray>& arguments, const QByteAr
             continue;
         }
         result.documents.append(absolutePath(argument, currentFolder));
+        result.typedDocuments.append(argument);
     }
     return result;
 }

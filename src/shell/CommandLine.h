@@ -8,6 +8,7 @@
 struct CommandLine {
     // The documents, made absolute against the current folder, byte for byte otherwise.
     QList<QByteArray> documents;
+    QList<QByteArray> typedDocuments; // the same documents as they were typed, to name them to the user
     bool showPreferences = false;  // --preferences: the Preferences item of the launcher menu
     bool resetPreferences = false; // --reset-preferences: start with the initial preference values
     QStringList unknownOptions;    // reported on stderr and otherwise ignored

@@ -1,6 +1,7 @@
 #include "shell/InstanceChannel.h"
 
 #include "platform/InstanceLock.h"
+#include "platform/RuntimeFolder.h"
 
 #include <QDataStream>
 #include <QDeadlineTimer>
@@ -8,7 +9,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QThread>
 #include <QVariant>
 
@@ -40,10 +40,7 @@ constexpr int kClosingMs = 500;
 
 // This user's private runtime folder; empty when there is none. Never a folder that others can
 // write to: a socket of theirs there would be handed this user's documents.
-QString runtimeFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-}
+using platform::runtimeFolder;
 
 enum class HandOver { Taken, Committed, TurnedAway, Dropped, Unanswered };
 

@@ -73,36 +73,6 @@ Alert preferencesNotSaved(const QString& file, const platform::SettingsStore::Fa
             reason + CR + Localized::kMassage_PrefsChangesLost(language)};
 }
 
-namespace {
-
-// A line of an alert ends its sentence where the alert shows it on a line of its own; on one line it
-// needs its full stop, or the next sentence runs on from it (a system's reason has none).
-QString endingItsSentence(const QString& text)
-{
-    const QString line = text.trimmed();
-    if (line.isEmpty() || QStringLiteral(".!?:;\u2026\u3002\uff01\uff1f\uff1a").contains(line.back()))
-        return line;
-    // A Japanese sentence ends with its own full stop.
-    return line + (line.back().unicode() >= 0x3000 ? QChar(0x3002) : QChar(u'.'));
-}
-
-} // namespace
-
-QString onOneLine(const Alert& alert)
-{
-    // The message is one sentence, whatever its line breaks; each line of the explanation is one.
-    QString message = alert.message;
-    message.replace(CR, QStringLiteral(" "));
-    message.replace(u'\n', u' ');
-    QStringList sentences{endingItsSentence(message)};
-    QString explanation = alert.explanation;
-    explanation.replace(CR, QStringLiteral("\n"));
-    for (const QString& line : explanation.split(u'\n'))
-        sentences.append(endingItsSentence(line));
-    sentences.removeAll(QString());
-    return sentences.join(u' ');
-}
-
 QString aboutVersionLine(const QString& version, qint64 buildNumber, const QString& language)
 {
     // One call, so that a "%2" inside the version is not filled in.

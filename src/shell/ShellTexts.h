@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/AlertRouting.h"
 #include "platform/SettingsStore.h"
 
 #include <QString>
@@ -8,10 +9,7 @@
 // the current one). Two-line texts are joined with a carriage return, as the alerts expect.
 namespace ShellTexts {
 
-struct Alert {
-    QString message;
-    QString explanation;
-};
+using Alert = AlertRouting::Alert;
 
 // The warnings about installed Illustrator versions with known defects.
 Alert defect2200(const QString& language = QString());
@@ -27,10 +25,6 @@ Alert unexpectedError(const QString& document, const QString& what, const QStrin
 // The preferences could not be saved to file at quit, or were saved but not made sure of on its disk.
 Alert preferencesNotSaved(const QString& file, const platform::SettingsStore::Failure& failure,
                           const QString& language = QString());
-
-// An alert as one line of text (for standard error): the lines of both texts joined by spaces, the
-// message and each line of the explanation ending with a full stop.
-QString onOneLine(const Alert& alert);
 
 // The About panel's version line ("Version 1.0.0 (12)") and the idle window's hint.
 QString aboutVersionLine(const QString& version, qint64 buildNumber, const QString& language = QString());

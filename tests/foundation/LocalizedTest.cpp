@@ -180,7 +180,7 @@ const struct {
     {"Localized.kLabel_Photoshop", Localized::kLabel_Photoshop, "Photoshop"},
     {"Localized.kMassage_NoDisplay", Localized::kMassage_NoDisplay,
      "There is no display to show Vorn Ai on.\nRun it under a virtual X server (xvfb-run, from the package xvfb):\n"
-     "    xvfb-run -a %1 DOCUMENT...\n"
+     "    %2xvfb-run -a %1 DOCUMENT...\n"
      "or with no window system at all, where no window can be answered:\n    QT_QPA_PLATFORM=offscreen %1 DOCUMENT..."},
     {"Localized.kMassage_DisplayRefused", Localized::kMassage_DisplayRefused,
      "The display %1 refused access to Vorn Ai.\nAn X server lets in only the programs that show it its key. They "
@@ -204,6 +204,8 @@ const struct {
      "The preferences were saved to \u201c%1\u201d, but may not last."},
     {"Localized.kMassage_PrefsMayBeUndone", Localized::kMassage_PrefsMayBeUndone,
      "Preferences changed in this run are kept, but a power failure could still undo them."},
+    {"Localized.kMassage_IsAPackage", Localized::kMassage_IsAPackage, "Is a package, not a document"},
+    {"Localized.kMassage_NotARegularFile", Localized::kMassage_NotARegularFile, "Is not a regular file"},
 };
 
 // A few Japanese texts, the ones whose wording follows the desktop's conventions: a full-width colon
@@ -293,7 +295,7 @@ const struct {
     {Localized::kMassage_NotOpenedIn, "%1 で書類を開けませんでした。"},
     {Localized::kMassage_NoDisplay, "Vorn Ai を表示するディスプレイがありません。\n"
                                     "仮想 X サーバで実行してください（xvfb-run、パッケージ xvfb に含まれます）：\n"
-                                    "    xvfb-run -a %1 書類\u2026\nウインドウシステムなしで実行することもできます"
+                                    "    %2xvfb-run -a %1 書類\u2026\nウインドウシステムなしで実行することもできます"
                                     "（ウインドウには応答できません）：\n    QT_QPA_PLATFORM=offscreen %1 書類\u2026"},
     {Localized::kMassage_DisplayRefused,
      "ディスプレイ %1 は Vorn Ai の接続を拒否しました。\nX サーバは、自分の鍵を示したプログラムだけを受け入れます。"

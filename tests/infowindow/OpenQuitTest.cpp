@@ -1,4 +1,5 @@
 // Opening, quitting and cancelling from the info window.
+#include "support/AnsweredMessageBoxes.h"
 #include "support/WhenShown.h"
 #include "support/world/TestWorld.h"
 
@@ -206,7 +207,7 @@ TEST(OpenFromWindow, TheWarningOnScreenSaysVornAiAndSetsQuitApart)
 TEST(OpenFromWindow, EveryAlertOfTheSinkIsTitledVornAi)
 {
     TestWorld env;
-    platform::MessageBoxAlertSink sink;
+    AnsweredMessageBoxes sink;
     const std::function<void()> entries[] = {
         [&] { sink.showAlert(platform::AlertRequest{}); },
         [&] { sink.showMessage(QStringLiteral("RegEx Error")); },

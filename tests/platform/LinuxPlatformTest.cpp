@@ -1,4 +1,5 @@
 #include "platform/linux/LinuxServices.h"
+#include "support/AnsweredMessageBoxes.h"
 #include "support/Fakes.h"
 
 #include <QApplication>
@@ -207,7 +208,7 @@ TEST(MessageBoxAlertSink, EachGivenLineFitsWholeWithinTheScreen)
 TEST(MessageBoxAlertSink, APlainMessage)
 {
     fakes::ScopedFakes fakes;
-    platform::MessageBoxAlertSink sink;
+    AnsweredMessageBoxes sink;
     QString text;
     whenBoxShows([&](QMessageBox* box) {
         text = box->text();
@@ -216,6 +217,34 @@ TEST(MessageBoxAlertSink, APlainMessage)
     sink.showMessage("RegEx Error: \rmissing )");
     EXPECT_EQ(text, "RegEx Error: \nmissing )");
     EXPECT_EQ(fakes.app.bringToFrontCount, 0);
+}
+
+// Where nobody can answer a box (offscreen, as here), a plain message is a line on standard error
+// and nothing waits.
+TEST(MessageBoxAlertSink, APlainMessageNobodyCanAnswerIsSaidOnStandardError)
+{
+    fakes::ScopedFakes fakes;
+    platform::MessageBoxAlertSink sink;
+    ASSERT_FALSE(sink.canBeAnswered());
+    // Any box that comes up all the same is counted and closed, so that the test ends.
+    int shown = 0;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&shown] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                ++shown;
+                box->buttons().first()->click();
+            }
+        }
+    });
+    closer.start();
+    testing::internal::CaptureStderr();
+    sink.showMessage("RegEx Error: \rmissing )");
+    sink.showMessage("error: CreatorTool_mbs");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(said, "vornai: RegEx Error: missing )\nvornai: error: CreatorTool_mbs\n");
 }
 
 // The title bar is asked for with decorations as well as functions: a window manager that is given

@@ -30,6 +30,8 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1215,6 +1217,147 @@ TEST(ProductBinary, OffscreenWhatAnAlertWouldTellIsSaidOnStandardError)
     }
 }
 
+// Runs the product binary in env (from folder, when given) and waits for its end: true when it ended
+// by itself with exit code 0. What it said on standard error goes to said.
+static bool productRunsToItsEnd(const QProcessEnvironment& env, const QStringList& arguments, QString* said,
+                                const QString& folder = QString())
+{
+    QProcess vornai;
+    vornai.setProcessEnvironment(env);
+    vornai.setWorkingDirectory(folder);
+    vornai.start(QStringLiteral(VORNAI_BINARY), arguments);
+    const bool ended = vornai.waitForFinished(kTimeoutMs);
+    *said = QString::fromLocal8Bit(vornai.readAllStandardError());
+    return ended && vornai.exitStatus() == QProcess::NormalExit && vornai.exitCode() == 0;
+}
+
+// Offscreen, the import of the document icons at the first start tells its notice, and its failure,
+// on standard error and goes on: the matching document still opens and the run ends by itself.
+TEST(ProductBinary, OffscreenTheIconImportIsToldAndTheRunGoesOn)
+{
+    const char* notice =
+        "vornai: Import file icons from Illustrator.app installed. This process is executed as necessary.\n";
+    const char* failure =
+        "vornai: Unable to import .ai icon. Please put Vorn Ai.app in the place where write permission is given.\n";
+    const struct {
+        const char* what;
+        bool writable; // the folder the icons go to can be made
+    } rows[] = {{"imported", true}, {"not imported", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Machine machine;
+        const QByteArray bundle = machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+        CatalogueFixtures::writeResource(bundle, QStringLiteral("ai_ai_primary.icns"), "AI");
+        CatalogueFixtures::writeResource(bundle, QStringLiteral("ai_eps.icns"), "EPS");
+        const QString icons = machine.dir("data") + QStringLiteral("/vornai");
+        if (!row.writable) {
+            QFile blocker(icons); // a file where the folder would be
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        const QString document = machine.document(QStringLiteral("a.ai"), QStringLiteral("24.0.0"));
+        QString said;
+        // Offscreen, with fresh preferences.
+        ASSERT_TRUE(productRunsToItsEnd(machine.environment(), {document}, &said)) << qPrintable(said);
+        EXPECT_TRUE(said.contains(QLatin1String(notice))) << qPrintable(said);
+        EXPECT_EQ(said.contains(QLatin1String(failure)), !row.writable) << qPrintable(said);
+        EXPECT_EQ(QFile::exists(icons + QStringLiteral("/ai_eps.icns")), row.writable);
+        ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+        EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{document}});
+    }
+}
+
+// A name given that is no document (nothing there, a folder, a package, no regular file) is skipped
+// without a window, and named on standard error with why, once, by the start it was given to: by the
+// first start, or by a later one that hands its documents to the running instance, which then says
+// nothing of them. The rest of the run goes on and the exit code stays 0.
+TEST(ProductBinary, ANameThatIsNoDocumentIsNamedOnStandardError)
+{
+    const struct {
+        const char* name;
+        const char* why;
+    } names[] = {
+        {"missing.ai", "No such file or directory"},
+        {"folder", "Is a directory"},
+        {"Package.app", "Is a package, not a document"},
+        {"dangling.ai", "No such file or directory"},
+        {"fifo.ai", "Is not a regular file"},
+    };
+    for (const bool handedOver : {false, true}) {
+        SCOPED_TRACE(handedOver ? "a later start" : "the first start");
+        Machine machine;
+        machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+        const QString document = machine.document(QStringLiteral("a.ai"), QStringLiteral("24.0.0"));
+        const QDir docs(machine.dir("docs"));
+        ASSERT_TRUE(docs.mkdir(QStringLiteral("folder")) && docs.mkpath(QStringLiteral("Package.app/Contents")));
+        ASSERT_EQ(::symlink("nowhere.ai", QFile::encodeName(docs.filePath(QStringLiteral("dangling.ai"))).constData()), 0);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(docs.filePath(QStringLiteral("fifo.ai"))).constData(), 0600), 0);
+        QStringList arguments;
+        for (const auto& row : names)
+            arguments.append(QLatin1String(row.name));
+        arguments.append(QStringLiteral("a.ai"));
+
+        // The running instance, idle until documents are handed to it.
+        QProcess instance;
+        instance.setProcessEnvironment(machine.environment()); // offscreen
+        instance.setWorkingDirectory(machine.dir("docs"));
+        if (handedOver) {
+            instance.start(QStringLiteral(VORNAI_BINARY), QStringList());
+            ASSERT_TRUE(waitFor([&] { return QFile::exists(machine.dir("runtime") + QStringLiteral("/vornai.socket")); },
+                                kTimeoutMs));
+        }
+        QString said;
+        ASSERT_TRUE(productRunsToItsEnd(machine.environment(), arguments, &said, machine.dir("docs")))
+            << qPrintable(said);
+        for (const auto& row : names) {
+            const QString line = QStringLiteral("vornai: %1: %2\n").arg(QLatin1String(row.name), QLatin1String(row.why));
+            EXPECT_EQ(said.count(line), 1) << qPrintable(said);
+        }
+        EXPECT_FALSE(said.contains(QStringLiteral("a.ai:"))) << qPrintable(said);
+        if (handedOver) {
+            // The instance runs the document it was handed, ends, and names nothing.
+            ASSERT_TRUE(instance.waitForFinished(kTimeoutMs));
+            EXPECT_EQ(instance.exitCode(), 0);
+            const QString instanceSaid = QString::fromLocal8Bit(instance.readAllStandardError());
+            for (const auto& row : names)
+                EXPECT_FALSE(instanceSaid.contains(QLatin1String(row.name))) << qPrintable(instanceSaid);
+        }
+        ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+        EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{document}});
+    }
+}
+
+// Without XDG_RUNTIME_DIR (a container, su -) the instance's lock and socket lie in the folder the
+// toolkit falls back to, which is found without the toolkit's warning: a later start hands its
+// document over there, and neither start says a word.
+TEST(ProductBinary, WithoutXdgRuntimeDirTheInstanceIsFoundWithoutAWarning)
+{
+    Machine machine;
+    machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    const QString document = machine.document(QStringLiteral("a.ai"), QStringLiteral("24.0.0"));
+    const QString temporary = machine.dir("base") + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkdir(temporary));
+    QProcessEnvironment env = machine.environment(); // offscreen
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("TMPDIR"), temporary);
+    const passwd* account = ::getpwuid(::geteuid());
+    ASSERT_NE(account, nullptr);
+    const QString socket = temporary + QStringLiteral("/runtime-") + QFile::decodeName(account->pw_name)
+                           + QStringLiteral("/vornai.socket");
+
+    QProcess instance; // idle until a document is handed to it
+    instance.setProcessEnvironment(env);
+    instance.start(QStringLiteral(VORNAI_BINARY), QStringList());
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(socket); }, kTimeoutMs));
+    QString laterSaid;
+    ASSERT_TRUE(productRunsToItsEnd(env, {document}, &laterSaid)) << qPrintable(laterSaid);
+    ASSERT_TRUE(instance.waitForFinished(kTimeoutMs)); // its run ended, so it quit
+    EXPECT_EQ(instance.exitCode(), 0);
+    ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+    EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{document}});
+    for (const QString& said : {QString::fromLocal8Bit(instance.readAllStandardError()), laterSaid})
+        EXPECT_FALSE(said.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << qPrintable(said);
+}
+
 // The test driver reads commands from standard input ("throw" among them): the product must not
 // carry it. The testable binary shows the check would see it.
 TEST(ProductBinary, HoldsNoTestDriver)
@@ -1228,39 +1371,83 @@ TEST(ProductBinary, HoldsNoTestDriver)
     EXPECT_TRUE(mentionsDriver(VORNAI_TESTABLE_BINARY));
 }
 
-// The machine's environment with no window system named and the given locale.
-static QProcessEnvironment withoutDisplay(Machine& machine, const char* locale)
+// The machine's environment with no window system named and the given locale. Its PATH is the
+// machine's own folder of programs alone, which holds xvfb-run when xvfbThere.
+static QProcessEnvironment withoutDisplay(Machine& machine, const char* locale, bool xvfbThere = true)
 {
     QProcessEnvironment env = machine.environment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "LC_ALL"})
         env.remove(QLatin1String(name));
     env.insert(QStringLiteral("LANG"), QLatin1String(locale));
+    env.insert(QStringLiteral("PATH"), machine.dir("bin"));
+    QFile xvfb(machine.dir("bin") + QStringLiteral("/xvfb-run"));
+    if (xvfbThere) {
+        EXPECT_TRUE(xvfb.open(QIODevice::WriteOnly));
+        xvfb.write("#!/bin/sh\nexit 1\n");
+        xvfb.close();
+        xvfb.setPermissions(QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    } else {
+        xvfb.remove();
+    }
     return env;
 }
 
-// Without a window system to reach, the product tells how to run it instead of aborting in the toolkit.
+// The toolkit's own lines about a display it could not reach, which blame its plugin.
+static bool holdsToolkitDisplayLines(const QString& said)
+{
+    return said.contains(QStringLiteral("could not connect to display"))
+           || said.contains(QStringLiteral("Could not load the Qt platform plugin"));
+}
+
+// Without a window system to reach, the product tells how to run it instead of aborting in the toolkit,
+// and says nothing else: where xvfb-run is missing, with the commands that install it first, typed
+// with sudo by a user who is not root.
 TEST(ProductBinary, WithoutADisplayItSaysHowToRunItAndEndsWithOne)
 {
     const struct {
         const char* locale;
         const char* language;
-    } rows[] = {{"C.UTF-8", "en"}, {"ja_JP.UTF-8", "ja"}};
+        bool xvfbThere;
+        bool asOtherUser; // not root
+    } rows[] = {
+        {"C.UTF-8", "en", true, false},
+        {"ja_JP.UTF-8", "ja", false, false},
+        {"C.UTF-8", "en", false, true},
+    };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.locale);
+        SCOPED_TRACE((row.locale + QByteArray(row.xvfbThere ? ", xvfb-run there" : ", no xvfb-run")
+                      + (row.asOtherUser ? ", another user" : ""))
+                         .constData());
+        if (row.asOtherUser && ::geteuid() != 0) {
+            ADD_FAILURE() << "only root can start a program as another user";
+            continue;
+        }
         Machine machine;
-        const QProcessEnvironment env = withoutDisplay(machine, row.locale);
+        const QProcessEnvironment env = withoutDisplay(machine, row.locale, row.xvfbThere);
         const QString document = machine.document(QStringLiteral("a.ai"), QStringLiteral("24.0.0"));
         QProcess vornai;
         vornai.setProcessEnvironment(env);
+        if (row.asOtherUser) {
+            vornai.setChildProcessModifier([] {
+                const uid_t nobody = 65534;
+                if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                    ::_exit(99);
+            });
+        }
         vornai.start(QStringLiteral(VORNAI_BINARY), {document});
         ASSERT_TRUE(vornai.waitForFinished(kTimeoutMs));
         EXPECT_EQ(vornai.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(vornai.exitCode(), 1);
         const QString said = QString::fromLocal8Bit(vornai.readAllStandardError());
-        const QString advice =
-            Localized::kMassage_NoDisplay(QLatin1String(row.language)).arg(QStringLiteral(VORNAI_BINARY));
-        EXPECT_TRUE(said.contains(advice)) << qPrintable(said);
-        EXPECT_TRUE(said.contains(QStringLiteral("xvfb-run -a " VORNAI_BINARY " "))) << qPrintable(said);
+        const bool root = ::geteuid() == 0 && !row.asOtherUser;
+        const QString sudo = root ? QString() : QStringLiteral("sudo ");
+        const QString installation =
+            row.xvfbThere ? QString()
+                          : sudo + QStringLiteral("apt-get update && ") + sudo + QStringLiteral("apt-get install -y xvfb && ");
+        const QString advice = Localized::kMassage_NoDisplay(QLatin1String(row.language))
+                                   .arg(QStringLiteral(VORNAI_BINARY), installation);
+        EXPECT_EQ(said, advice + u'\n');
+        EXPECT_TRUE(said.contains(installation + QStringLiteral("xvfb-run -a " VORNAI_BINARY " "))) << qPrintable(said);
     }
 }
 
@@ -1376,7 +1563,7 @@ TEST(ProductBinary, OnlyAMissingDisplayIsCalledOne)
         EXPECT_EQ(vornai.exitCode(), 1);
         const QString said = QString::fromLocal8Bit(vornai.readAllStandardError());
         const QString noDisplay =
-            Localized::kMassage_NoDisplay(QStringLiteral("en")).arg(QStringLiteral(VORNAI_BINARY));
+            Localized::kMassage_NoDisplay(QStringLiteral("en")).arg(QStringLiteral(VORNAI_BINARY), QString());
         const QString refused = Localized::kMassage_DisplayRefused(QStringLiteral("en"))
                                     .arg(QString::fromLatin1(display), machine.dir("home") + QStringLiteral("/no-such-file"),
                                          QStringLiteral(VORNAI_BINARY));
@@ -1385,6 +1572,10 @@ TEST(ProductBinary, OnlyAMissingDisplayIsCalledOne)
         // The server's reason is said once: the check of the display keeps it to itself.
         EXPECT_EQ(said.count(QLatin1String(RefusingXServer::kReason).trimmed()), row.advice == Advice::Refused ? 1 : 0)
             << qPrintable(said);
+        // Where our words are said, they are the only account of the failure.
+        if (row.advice != Advice::Toolkit) {
+            EXPECT_FALSE(holdsToolkitDisplayLines(said)) << qPrintable(said);
+        }
         // The toolkit's own account of the failure, which names the platforms it has.
         EXPECT_EQ(said.contains(QStringLiteral("offscreen")) && !said.contains(noDisplay),
                   row.advice == Advice::Toolkit)

@@ -1,3 +1,4 @@
+#include "foundation/AlertRouting.h"
 #include "shell/CommandLine.h"
 #include "shell/InstanceChannel.h"
 #include "shell/ShellTexts.h"
@@ -142,7 +143,7 @@ TEST(ShellTexts, AlertsAndLabelsInBothLanguages)
         EXPECT_EQ(alert.explanation, QString::fromUtf8(row.explanation)) << row.what;
     }
     // On standard error the alert is one line: each of its sentences still ends with a full stop.
-    EXPECT_EQ(ShellTexts::onOneLine(ShellTexts::preferencesNotSaved(
+    EXPECT_EQ(AlertRouting::onOneLine(ShellTexts::preferencesNotSaved(
                   file, {Cause::Other, file, QStringLiteral("No such file or directory")}, en)),
               QStringLiteral("The preferences could not be saved to \u201c/c %1/x.conf\u201d. The system reports: No "
                              "such file or directory. Preferences changed in this run are lost."));
@@ -178,7 +179,7 @@ TEST(ShellTexts, OnOneLineEachSentenceEnds)
          "予期しないエラーが発生しました。 ファイル名が長すぎます。"},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(ShellTexts::onOneLine(row.alert), QString::fromUtf8(row.line)) << row.what;
+        EXPECT_EQ(AlertRouting::onOneLine(row.alert), QString::fromUtf8(row.line)) << row.what;
 }
 
 TEST(CommandLine, DocumentsAreBytesMadeAbsolute)

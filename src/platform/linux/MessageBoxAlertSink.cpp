@@ -3,6 +3,7 @@
 #include "platform/DisplayText.h"
 #include "platform/AppControl.h"
 #include "platform/Services.h"
+#include "platform/StandardError.h"
 #include "platform/WindowSystem.h"
 
 #include "vornai_version.h"
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -182,6 +184,16 @@ bool MessageBoxAlertSink::canBeAnswered() const
 
 void MessageBoxAlertSink::showMessage(const QString& text)
 {
+    // Nobody could close the box: the text is said on standard error, on one line, and nothing waits.
+    if (!canBeAnswered()) {
+        QStringList lines;
+        for (const QString& line : forDisplay(text).split(u'\n')) {
+            if (!line.trimmed().isEmpty())
+                lines.append(line.trimmed());
+        }
+        sayOnStandardError(lines.join(u' '));
+        return;
+    }
     AlertBox box;
     titled(box);
     box.setIcon(QMessageBox::NoIcon);

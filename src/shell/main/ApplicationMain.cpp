@@ -7,6 +7,7 @@
 #include "foundation/Localized.h"
 #include "platform/DocumentSource.h"
 #include "platform/Services.h"
+#include "platform/StandardError.h"
 #include "platform/linux/FileDialogSavePanel.h"
 #include "platform/linux/FileIconLoader.h"
 #include "platform/linux/FileSizeLimit.h"
@@ -17,13 +18,17 @@
 #include "platform/linux/X11DisplayProbe.h"
 #include "shell/App.h"
 #include "shell/CommandLine.h"
+#include "shell/DocumentIntake.h"
 #include "shell/InstanceChannel.h"
 #include "shell/ShellApplication.h"
 
+#include <QFile>
 #include <QIcon>
+#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -33,7 +38,17 @@ bool displayUnreachable = false;
 // The X display the toolkit could not reach (empty: the one of DISPLAY); none for Wayland.
 std::optional<QByteArray> unreachableX11Display;
 
+// A message of the toolkit kept back while it sets up its window system.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray file, function, category;
+    int line;
+    QString message;
+};
+QList<HeldMessage> heldMessages;
+
 constexpr QLatin1String kNoX11Connection("could not connect to display");
+constexpr QLatin1String kRuntimeFolderFallback("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to");
 
 // Whether the window-system plugin just said that it could not reach its display (the X server of
 // DISPLAY, or a Wayland compositor). The toolkit ends that start with the same fatal error as any
@@ -63,6 +78,16 @@ QString x11KeyFile()
     return home.isEmpty() ? QStringLiteral("~/.Xauthority") : home + QStringLiteral("/.Xauthority");
 }
 
+// What gets xvfb-run where it is missing, in front of the command that uses it, as ./scripts/run
+// says it: the package lists first (a fresh machine has none), sudo for a user who is not root.
+QString xvfbInstallation()
+{
+    if (!QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+        return QString();
+    const QString sudo = ::geteuid() == 0 ? QString() : QStringLiteral("sudo ");
+    return sudo + QStringLiteral("apt-get update && ") + sudo + QStringLiteral("apt-get install -y xvfb && ");
+}
+
 // What to say when the display could not be reached: an X server that is there but refuses this
 // process wants its key (the usual trap after su or sudo); where none answers, a display is missing.
 QString unreachableDisplayAdvice()
@@ -73,7 +98,7 @@ QString unreachableDisplayAdvice()
             unreachableX11Display->isEmpty() ? qgetenv("DISPLAY") : *unreachableX11Display;
         return Localized::kMassage_DisplayRefused().arg(QString::fromLocal8Bit(display), x11KeyFile(), program);
     }
-    return Localized::kMassage_NoDisplay().arg(program);
+    return Localized::kMassage_NoDisplay().arg(program, xvfbInstallation());
 }
 
 // A toolkit that cannot set up its window system aborts with advice meant for whoever packaged it.
@@ -82,8 +107,18 @@ QString unreachableDisplayAdvice()
 void startUpMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type != QtFatalMsg) {
+        // The toolkit, looking for a window system, announces where it falls back to where the
+        // session names no runtime folder: the instance finds that folder without a word.
+        if (type == QtWarningMsg && message.startsWith(kRuntimeFolderFallback))
+            return;
         if (saysDisplayUnreachable(context, message))
             displayUnreachable = true;
+        // From there on the toolkit's account of the failure, which blames its plugin, is kept back:
+        // our words take its place. Should the toolkit go on all the same, it is said then.
+        if (displayUnreachable) {
+            heldMessages.append({type, context.file, context.function, context.category, context.line, message});
+            return;
+        }
         if (toolkitMessages)
             toolkitMessages(type, context, message);
         return;
@@ -120,6 +155,13 @@ int applicationMain(int argc, char** argv, const ApplicationAttachment& attach)
     toolkitMessages = qInstallMessageHandler(startUpMessage);
     ShellApplication application(toolkitArgc, toolkitArgv);
     qInstallMessageHandler(toolkitMessages);
+    for (const HeldMessage& held : std::as_const(heldMessages)) {
+        const auto text = [](const QByteArray& bytes) { return bytes.isNull() ? nullptr : bytes.constData(); };
+        const QMessageLogContext context(text(held.file), held.line, text(held.function), text(held.category));
+        if (toolkitMessages)
+            toolkitMessages(held.type, context, held.message);
+    }
+    heldMessages.clear();
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("vornai"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vornai/vornai.svg")));
@@ -128,6 +170,14 @@ int applicationMain(int argc, char** argv, const ApplicationAttachment& attach)
 
     for (const QString& option : commandLine.unknownOptions)
         std::fprintf(stderr, "vornai: unknown option %s ignored\n", qPrintable(option));
+    // A name that is no document is skipped without a window, wherever the documents go: it is named
+    // here, once, to whoever typed it, before they are handed to a running instance.
+    for (qsizetype i = 0; i < commandLine.documents.size(); ++i) {
+        const QString refusal = DocumentIntake::take(FileRef(commandLine.documents.at(i))).refusal;
+        if (!refusal.isEmpty())
+            platform::sayOnStandardError(QFile::decodeName(commandLine.typedDocuments.at(i)) + QStringLiteral(": ")
+                                         + refusal);
+    }
 
     // The operating-system services.
     platform::LinuxServices linuxServices;
