@@ -1266,6 +1266,26 @@ TEST(ProductBinary, OffscreenTheIconImportIsToldAndTheRunGoesOn)
     }
 }
 
+// Offscreen, a document that passes the XMP reader's limits (its PostScript reader never comes back
+// from a "/DOCINFO" pdfmark without a '[', until its processor time is up) has the toolkit's failure
+// said on standard error, and the run goes on: the document itself, its versions known from its
+// comments, opens in its version, and so does the next one.
+TEST(ProductBinary, OffscreenAReadingThatPassesTheReadersLimitsIsToldAndTheRunGoesOn)
+{
+    Machine machine;
+    machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    const QString endless = machine.writeDocument(
+        QStringLiteral("endless.ai"), "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Adobe Illustrator(R) 24.0\n"
+                                      "%%AI8_CreatorVersion: 24.0.0\n%%BoundingBox: 0 0 10 10\n%%EndComments\n"
+                                      "/Creator (x) /DOCINFO pdfmark\n");
+    const QString next = machine.document(QStringLiteral("next.ai"), QStringLiteral("24.0.0"));
+    QString said;
+    ASSERT_TRUE(productRunsToItsEnd(machine.environment(), {endless, next}, &said)) << qPrintable(said);
+    EXPECT_EQ(said, QStringLiteral("vornai: error: CreatorTool_mbs\n"));
+    ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+    EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), (QList<QStringList>{{endless, next}}));
+}
+
 // A name given that is no document (nothing there, a folder, a package, no regular file) is skipped
 // without a window, and named on standard error with why, once, by the start it was given to: by the
 // first start, or by a later one that hands its documents to the running instance, which then says
