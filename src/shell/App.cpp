@@ -375,7 +375,7 @@ void App::Event_Close()
     if (!preferencesInForce_)
         return;
     forPlefs::UserDefaultsWrite();
-    // Preferences that could not be saved are lost: said so, once.
+    // A save that failed, or that could not be made to last, is said so, once.
     const platform::SettingsStore* store = platform::services().settings;
     if (!store)
         return;
