@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -203,6 +204,59 @@ TEST(MessageBoxAlertSink, EachGivenLineFitsWholeWithinTheScreen)
     });
     sink.showAlert(wide);
     EXPECT_TRUE(within);
+}
+
+// On a screen wider than 1024 px a message box lets itself be no wider than the toolkit's limit
+// there (1280 px: 800): a line wider than that wraps inside the box, none of it cut off. The default
+// offscreen screen is narrower, so the check runs in a child of this program on a wide one.
+TEST(MessageBoxAlertSink, OnAWideScreenALongLineWrapsInsideTheBox)
+{
+    if (qEnvironmentVariableIsSet("VORNAI_WIDE_SCREEN")) {
+        ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().width(), 1280);
+        fakes::ScopedFakes fakes;
+        platform::MessageBoxAlertSink sink;
+        platform::AlertRequest request;
+        request.bringToFront = false;
+        request.message = QStringLiteral("The preferences could not be saved to \u201c/tmp/")
+                          + QStringLiteral("a-rather-long-folder-name-").repeated(6)
+                          + QStringLiteral("/config/app.vornai.VornAi.conf\u201d.");
+        request.explanation = QStringLiteral("A part of its path is not a folder.");
+        whenBoxShows([](QMessageBox* box) {
+            // Sized again, as the toolkit does at its next layout request.
+            QApplication::sendPostedEvents(box, QEvent::LayoutRequest);
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_LE(box->width(), 800);
+            EXPECT_TRUE(box->rect().contains(label->geometry()))
+                << "label " << label->geometry().right() << " px wide in a box of " << box->width();
+            const QRect wrapped = QFontMetrics(label->font())
+                                      .boundingRect(QRect(0, 0, label->contentsRect().width(), 100000),
+                                                    Qt::TextWordWrap, label->text());
+            EXPECT_LE(wrapped.height(), label->contentsRect().height());
+            box->buttons().first()->click();
+        });
+        sink.showAlert(request);
+        return;
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile config(folder.filePath(QStringLiteral("screens.json")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1280, "height": 1024,
+                     "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    config.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
+    environment.insert(QStringLiteral("VORNAI_WIDE_SCREEN"), QStringLiteral("1"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=MessageBoxAlertSink.OnAWideScreenALongLineWrapsInsideTheBox")});
+    ASSERT_TRUE(child.waitForFinished(60'000));
+    const QString said = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QLatin1String("[  PASSED  ] 1 test"))) << qPrintable(said);
 }
 
 TEST(MessageBoxAlertSink, APlainMessage)

@@ -56,6 +56,14 @@ int unbrokenWidth(QLabel* label)
     return width;
 }
 
+// The widest a message box lets itself be on a screen (the toolkit's own rule): it sizes itself
+// again at every layout request, cutting off whatever is wider.
+int toolkitLimit(const QScreen& screen)
+{
+    const int width = screen.availableGeometry().width();
+    return width <= 1024 ? width : qMin(width - 480, 1000);
+}
+
 // A message box that breaks its texts only where they break: the toolkit sizes it by the widest
 // unbreakable piece, and Japanese may break between any two characters, so a two-line explanation
 // would come up as four. Each given line fits whole as long as the screen is wide enough; beyond
@@ -90,7 +98,7 @@ private:
         layout()->activate();
         int width = qMax(this->width(), layout()->totalMinimumSize().width());
         const QScreen* shown = screen();
-        const int limit = shown ? shown->availableGeometry().width() - kFrameRoom : width;
+        const int limit = shown ? qMin(shown->availableGeometry().width() - kFrameRoom, toolkitLimit(*shown)) : width;
         if (width > limit) {
             // Too wide for the screen: the widest lines give up the excess.
             const int widest = *std::max_element(whole.cbegin(), whole.cend());
