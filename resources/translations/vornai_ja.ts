@@ -517,5 +517,37 @@ X サーバは、自分の鍵を示したプログラムだけを受け入れま
         <source>Localized.kMassage_NotARegularFile</source>
         <translation>通常のファイルではありません</translation>
     </message>
+    <message>
+        <source>Localized.kMassage_XmpReaderUnusable</source>
+        <translation>XMP リーダー「%1」を使用できません。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_XmpReaderNotStarted</source>
+        <translation>起動できませんでした：%1。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_XmpReaderExited</source>
+        <translation>起動してすぐに終了しました（終了コード %1）。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_XmpReaderKilled</source>
+        <translation>起動してすぐに終了しました（シグナル %1）。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_XmpReaderSetUpFailed</source>
+        <translation>制限または XMP ツールキットを設定できませんでした。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_XmpReaderSilent</source>
+        <translation>%1 秒以内に準備ができたことを知らせませんでした。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_XmpReaderNotTheReader</source>
+        <translation>XMP リーダーの応答ではありません。別のプログラムです。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_XmpReaderGoingOn</source>
+        <translation>Vorn Ai を再び起動するまで、書類は XMP ツールキットを使わずに読み込まれます。ツールキットでしか見つからない CreatorTool は空のままになります。</translation>
+    </message>
 </context>
 </TS>

@@ -43,19 +43,30 @@ public:
     Cancelled() : std::runtime_error("analysis cancelled") {}
 };
 
-// Where the analysis's own messages (a pattern that does not compile, an XMP toolkit failure) go
-// from the calling thread: the alert sink, unless an analysis running off the GUI thread has routed
-// them back to it for the time of a MessageRoute.
+// What the analysis says of its own: a plain message box (a pattern that does not compile, an XMP
+// toolkit failure), or an alert that tells (the XMP reader cannot be used at all).
+struct AnalysisMessage {
+    enum class Kind { Plain, Told };
+    Kind kind = Kind::Plain;
+    QString text;        // the box's text, or the alert's message
+    QString explanation; // Told only
+};
+
+// Where they go from the calling thread: the alert sink (a told alert through the alert routing,
+// on standard error too), unless an analysis running off the GUI thread has routed them back to it
+// for the time of a MessageRoute; that thread then delivers them.
 void showAnalysisMessage(const QString& text);
+void tellFromAnalysis(const QString& message, const QString& explanation);
+void deliverAnalysisMessage(const AnalysisMessage& message);
 class MessageRoute {
 public:
-    explicit MessageRoute(std::function<void(const QString&)> route);
+    explicit MessageRoute(std::function<void(const AnalysisMessage&)> route);
     ~MessageRoute();
     MessageRoute(const MessageRoute&) = delete;
     MessageRoute& operator=(const MessageRoute&) = delete;
 
 private:
-    std::function<void(const QString&)> previous_;
+    std::function<void(const AnalysisMessage&)> previous_;
 };
 
 // ---- Version verdict -------------------------------------------------------------------------

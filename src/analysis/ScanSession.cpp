@@ -6,6 +6,8 @@
 
 #include "foundation/forPlefs.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <limits>
 #include <map>
@@ -126,6 +128,7 @@ struct ScanSession::Impl {
     std::set<qint64> checkpoints; // sizes whose answers are kept when the scan reaches them
     std::map<qint64, Answers> recorded;
     qint64 kindHorizon = 0; // the kind markers are looked for up to here
+    QElapsedTimer age;      // since the session began to read
 
     static qint64 horizonOf(const ScanConfig& c)
     {
@@ -145,6 +148,7 @@ struct ScanSession::Impl {
         for (qint64 n : config.evidenceSizes)
             checkpoints.insert(n);
         checkpoints.insert(limitBytes(config));
+        age.start();
     }
 
     qint64 frontier() const { return recorder.scanned(); }
@@ -256,6 +260,7 @@ XmpSource ScanSession::xmpSource()
     source.file = d_->file;
     source.length = length();
     d_->scanThrough(source.length);
+    source.readMs = d_->age.elapsed();
     source.descriptor = d_->reader.descriptor();
     source.cancelled = d_->config.cancelled;
     return source;

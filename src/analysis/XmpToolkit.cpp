@@ -3,8 +3,8 @@
 #include "analysis/FileInfo.h"
 #include "analysis/ScanSession.h"
 
+#include "foundation/Localized.h"
 #include "platform/DocumentSource.h"
-#include "platform/XmpReaderProcess.h"
 
 #include <cstring>
 
@@ -12,13 +12,31 @@ namespace FileInfo {
 
 namespace {
 
+// Beside the reading's own passes: the toolkit's processor time (the reader's limit is 5 to 6 s)
+// and the start of a fresh reader, on a busy machine.
+constexpr std::chrono::milliseconds kToolkitBase{10'000};
+// The toolkit may read the document more than once, and its reads are smaller than the scan's.
+constexpr int kPassesOverTheDocument = 4;
+
 XmpReader& replacement()
 {
     static XmpReader reader;
     return reader;
 }
 
-XmpReading readInReaderProcess(const XmpSource& source)
+} // namespace
+
+void setXmpReader(XmpReader reader)
+{
+    replacement() = std::move(reader);
+}
+
+std::chrono::milliseconds toolkitDeadline(const XmpSource& source)
+{
+    return kToolkitBase + kPassesOverTheDocument * std::chrono::milliseconds(std::max<qint64>(0, source.readMs));
+}
+
+XmpReading readXmpIn(platform::XmpReaderProcess& process, const XmpSource& source)
 {
     XmpReading reading;
     int descriptor = source.descriptor;
@@ -32,7 +50,7 @@ XmpReading readInReaderProcess(const XmpSource& source)
         reading.status = XmpReading::Status::ToolkitError;
         return reading;
     }
-    const platform::ToolkitReading read = platform::systemXmpReaderProcess().creatorTool(descriptor, source.cancelled);
+    const platform::ToolkitReading read = process.creatorTool(descriptor, source.cancelled, toolkitDeadline(source));
     switch (read.outcome) {
     case platform::ToolkitReading::Outcome::Value:
         reading.status = XmpReading::Status::Value;
@@ -41,21 +59,39 @@ XmpReading readInReaderProcess(const XmpSource& source)
     case platform::ToolkitReading::Outcome::NoValue: reading.status = XmpReading::Status::NoValue; break;
     case platform::ToolkitReading::Outcome::ToolkitError:
     case platform::ToolkitReading::Outcome::Failed: reading.status = XmpReading::Status::ToolkitError; break;
+    case platform::ToolkitReading::Outcome::ReaderUnusable:
+        reading.status = XmpReading::Status::Unavailable;
+        reading.fault = read.fault;
+        break;
     case platform::ToolkitReading::Outcome::Stopped: throw Cancelled();
     }
     return reading;
 }
 
-} // namespace
-
-void setXmpReader(XmpReader reader)
-{
-    replacement() = std::move(reader);
-}
-
 XmpReading readXmpWithToolkit(const XmpSource& source)
 {
-    return replacement() ? replacement()(source) : readInReaderProcess(source);
+    return replacement() ? replacement()(source) : readXmpIn(platform::systemXmpReaderProcess(), source);
+}
+
+ReaderFaultText readerFaultText(const platform::XmpReaderFault& fault)
+{
+    using Kind = platform::XmpReaderFault::Kind;
+    QString why;
+    switch (fault.kind) {
+    case Kind::None: break;
+    case Kind::NotStarted:
+        why = Localized::kMassage_XmpReaderNotStarted().arg(QString::fromLocal8Bit(std::strerror(fault.error)));
+        break;
+    case Kind::EndedAtStart:
+        why = fault.signal != 0 ? Localized::kMassage_XmpReaderKilled().arg(fault.signal)
+                                : Localized::kMassage_XmpReaderExited().arg(fault.exitCode);
+        break;
+    case Kind::SetUpFailed: why = Localized::kMassage_XmpReaderSetUpFailed(); break;
+    case Kind::Silent: why = Localized::kMassage_XmpReaderSilent().arg(fault.seconds); break;
+    case Kind::NotTheReader: why = Localized::kMassage_XmpReaderNotTheReader(); break;
+    }
+    return {Localized::kMassage_XmpReaderUnusable().arg(QString::fromLocal8Bit(fault.program)),
+            why + QStringLiteral("\r") + Localized::kMassage_XmpReaderGoingOn()};
 }
 
 QString CreatorTool_mbs(const FileRef& file)
@@ -73,6 +109,14 @@ QString toolkitCreatorTool(const XmpSource& source, platform::DocumentSource& do
 {
     const FileRef& file = source.file;
     const XmpReading reading = readXmpWithToolkit(source);
+    if (reading.status == XmpReading::Status::Unavailable) {
+        // The reader's own fault, not the document's: told once, as itself, and no document says it.
+        if (reading.fault.firstMet) {
+            const ReaderFaultText text = readerFaultText(reading.fault);
+            tellFromAnalysis(text.message, text.explanation);
+        }
+        return QString();
+    }
     if (reading.status == XmpReading::Status::ToolkitError) {
         // A toolkit that fails on a document that has vanished meanwhile is a read error of the
         // analysis, not a toolkit failure.

@@ -291,14 +291,19 @@ TEST_F(ReaderTest, MessagesOfAnAnalysisOffTheGuiThreadFollowItsRoute)
 {
     QStringList routed;
     std::thread worker([&routed] {
-        MessageRoute route([&routed](const QString& text) { routed.append(text); });
+        MessageRoute route([&routed](const AnalysisMessage& message) {
+            routed.append((message.kind == AnalysisMessage::Kind::Told ? "told: " : "") + message.text);
+        });
         RegExMatchStr(QByteArray("abc"), QByteArray("(unclosed"));
         showAnalysisMessage(QStringLiteral("error: CreatorTool_mbs"));
+        tellFromAnalysis(QStringLiteral("The XMP reader cannot be used."), QString());
     });
     worker.join();
-    ASSERT_EQ(routed.size(), 2);
-    EXPECT_EQ(routed.last(), QStringLiteral("error: CreatorTool_mbs"));
+    ASSERT_EQ(routed.size(), 3);
+    EXPECT_EQ(routed.at(1), QStringLiteral("error: CreatorTool_mbs"));
+    EXPECT_EQ(routed.at(2), QStringLiteral("told: The XMP reader cannot be used."));
     EXPECT_TRUE(alerts.messages.isEmpty());
+    EXPECT_TRUE(alerts.alerts.isEmpty());
 
     showAnalysisMessage(QStringLiteral("on this thread"));
     EXPECT_EQ(alerts.messages, QStringList{QStringLiteral("on this thread")});

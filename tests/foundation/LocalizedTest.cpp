@@ -206,6 +206,22 @@ const struct {
      "Preferences changed in this run are kept, but a power failure could still undo them."},
     {"Localized.kMassage_IsAPackage", Localized::kMassage_IsAPackage, "Is a package, not a document"},
     {"Localized.kMassage_NotARegularFile", Localized::kMassage_NotARegularFile, "Is not a regular file"},
+    {"Localized.kMassage_XmpReaderUnusable", Localized::kMassage_XmpReaderUnusable,
+     "The XMP reader “%1” cannot be used."},
+    {"Localized.kMassage_XmpReaderNotStarted", Localized::kMassage_XmpReaderNotStarted, "It could not be started: %1."},
+    {"Localized.kMassage_XmpReaderExited", Localized::kMassage_XmpReaderExited,
+     "It ended as soon as it was started, with exit code %1."},
+    {"Localized.kMassage_XmpReaderKilled", Localized::kMassage_XmpReaderKilled,
+     "It ended as soon as it was started, by signal %1."},
+    {"Localized.kMassage_XmpReaderSetUpFailed", Localized::kMassage_XmpReaderSetUpFailed,
+     "It could not set up its limits or the XMP toolkit."},
+    {"Localized.kMassage_XmpReaderSilent", Localized::kMassage_XmpReaderSilent,
+     "It did not say that it was ready within %1 seconds."},
+    {"Localized.kMassage_XmpReaderNotTheReader", Localized::kMassage_XmpReaderNotTheReader,
+     "What it says is not what the XMP reader says: it is another program."},
+    {"Localized.kMassage_XmpReaderGoingOn", Localized::kMassage_XmpReaderGoingOn,
+     "Until Vorn Ai is started again, documents are read without the XMP toolkit: a CreatorTool that only the "
+     "toolkit finds is left empty."},
 };
 
 // A few Japanese texts, the ones whose wording follows the desktop's conventions: a full-width colon

@@ -1,4 +1,5 @@
-// The XMP reader process with the real vornai-xmpreader beside this test program.
+// The XMP reader process with the real vornai-xmpreader beside this test program, and with programs
+// in its place that are not the reader or break its protocol (FakeXmpReader.cpp).
 #include "ScratchFolder.h"
 
 #include "platform/linux/LinuxXmpReaderProcess.h"
@@ -6,17 +7,21 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
 #include <csignal>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using platform::LinuxXmpReaderProcess;
 using platform::ToolkitReading;
+using platform::XmpReaderFault;
 using platform::XmpReaderLimits;
+using namespace std::chrono_literals;
 using Outcome = platform::ToolkitReading::Outcome;
 
 namespace {
@@ -88,14 +93,60 @@ bool processIsGone(pid_t pid)
     return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
+// An XMP packet whose CreatorTool comes after namespaces count: the toolkit's memory and processor
+// time grow with them.
+QByteArray documentWithNamespaces(int count)
+{
+    QByteArray namespaces;
+    for (int i = 0; i < count; ++i)
+        namespaces += " xmlns:n" + QByteArray::number(i) + "=\"http://e.example/" + QByteArray::number(i) + "/\"";
+    return document("Adobe Illustrator 24.0 (Macintosh)").replace("xmp:CreatorTool=", namespaces + " xmp:CreatorTool=");
+}
+
+// The readers among the children of this process that have begun to take processor time.
+QList<pid_t> busyReaders()
+{
+    QList<pid_t> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        // After the name: state, parent, ..., user and system ticks (the 12th and 13th).
+        if (close < 0 || fields.size() < 13 || !text.contains("(vornai-xmpreade") || fields.at(1).toLongLong() != ::getpid())
+            continue;
+        if (fields.at(11).toLongLong() + fields.at(12).toLongLong() > 0)
+            found.append(pid_t(entry.toInt()));
+    }
+    return found;
+}
+
 class XmpReaderProcessTest : public ScratchFolder {
 protected:
     ToolkitReading read(LinuxXmpReaderProcess& reader, const QByteArray& path,
-                        const std::atomic<bool>* cancelled = nullptr)
+                        const std::atomic<bool>* cancelled = nullptr, std::chrono::milliseconds deadline = 60s)
     {
         const Open file(path);
         EXPECT_GE(file.fd(), 0) << path.constData();
-        return reader.creatorTool(file.fd(), cancelled);
+        return reader.creatorTool(file.fd(), cancelled, deadline);
+    }
+
+    // A link named fake-reader-<way> to the program that breaks the protocol that way.
+    QByteArray fake(const char* way) const
+    {
+        const QByteArray link = path("fake-reader-") + way;
+        EXPECT_EQ(::symlink(FAKE_XMP_READER, link.constData()), 0) << way;
+        return link;
+    }
+
+    // A shell script in the reader's place that runs body, then the real reader.
+    QByteArray wrapper(const char* name, const QByteArray& body) const
+    {
+        const QByteArray script = write(name, "#!/bin/sh\n" + body + "\nexec " XMP_READER " \"$@\"\n");
+        ::chmod(script.constData(), 0755);
+        return script;
     }
 };
 
@@ -103,44 +154,59 @@ std::atomic<bool> gStop{false};
 
 } // namespace
 
-// The reader is started when first needed and kept, the system holds it within its limits, and it
-// has nothing of this process but its socket. It reads the open file it was handed: a name that
-// names another file by now changes nothing.
+// The reader is started when first needed and kept, the system holds it within its limits (256 MB
+// and 5 s a document unless told otherwise), and it has nothing of this process but its socket,
+// not even a descriptor left open without close-on-exec. It reads the open file it was handed: a
+// name that names another file by now changes nothing.
 TEST_F(XmpReaderProcessTest, ReadsTheOpenFileItIsHandedWithinTheSystemsLimits)
 {
-    LinuxXmpReaderProcess reader(LinuxXmpReaderProcess::besideThisProgram(), XmpReaderLimits{200ll << 20, 7});
-    EXPECT_EQ(reader.readerProcess(), -1);
+    const int leftOpen = ::open("/dev/null", O_RDONLY); // no O_CLOEXEC
+    ASSERT_GE(leftOpen, 0);
+    const struct {
+        XmpReaderLimits limits;
+        const char* memory;
+        int processor; // its soft limit: the second begun, and the document's share
+    } rows[] = {
+        {{}, "Max address space 268435456 268435456 bytes", 6},
+        {{200ll << 20, 7}, "Max address space 209715200 209715200 bytes", 8},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.memory);
+        LinuxXmpReaderProcess reader(LinuxXmpReaderProcess::besideThisProgram(), row.limits);
+        EXPECT_EQ(reader.readerProcess(), -1);
 
-    const QByteArray path = write("a.ai", document("Adobe Illustrator 24.0 (Macintosh)"));
-    const Open file(path);
-    ASSERT_GE(file.fd(), 0);
-    write("other.ai", document("Someone Else"));
-    ASSERT_EQ(::rename(this->path("other.ai").constData(), path.constData()), 0);
-    ToolkitReading reading = reader.creatorTool(file.fd(), nullptr);
-    EXPECT_EQ(reading.outcome, Outcome::Value);
-    EXPECT_EQ(reading.value, "Adobe Illustrator 24.0 (Macintosh)");
+        const QByteArray path = write("a.ai", document("Adobe Illustrator 24.0 (Macintosh)"));
+        const Open file(path);
+        ASSERT_GE(file.fd(), 0);
+        write("other.ai", document("Someone Else"));
+        ASSERT_EQ(::rename(this->path("other.ai").constData(), path.constData()), 0);
+        ToolkitReading reading = reader.creatorTool(file.fd(), nullptr, 60s);
+        EXPECT_EQ(reading.outcome, Outcome::Value);
+        EXPECT_EQ(reading.value, "Adobe Illustrator 24.0 (Macintosh)");
 
-    const pid_t pid = reader.readerProcess();
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(limitLine(pid, "Max address space"), "Max address space 209715200 209715200 bytes");
-    const QByteArray processor = limitLine(pid, "Max cpu time");
-    EXPECT_TRUE(processor.startsWith("Max cpu time 8 unlimited") || processor.startsWith("Max cpu time 9 unlimited"))
-        << processor.constData();
-    EXPECT_EQ(limitLine(pid, "Max core file size"), "Max core file size 0 0 bytes");
-    EXPECT_NE(::getpgid(pid), ::getpgrp());
-    EXPECT_EQ(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::Files | QDir::System), QStringList({"0","1","2","3"}));
+        const pid_t pid = reader.readerProcess();
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(limitLine(pid, "Max address space"), row.memory);
+        const QByteArray processor = limitLine(pid, "Max cpu time");
+        EXPECT_EQ(processor, "Max cpu time " + QByteArray::number(row.processor) + " unlimited seconds");
+        EXPECT_EQ(limitLine(pid, "Max core file size"), "Max core file size 0 0 bytes");
+        EXPECT_NE(::getpgid(pid), ::getpgrp());
+        EXPECT_EQ(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::Files | QDir::System),
+                  QStringList({"0", "1", "2", "3"}));
 
-    reading = read(reader, write("b.ai", "just bytes\n"));
-    EXPECT_EQ(reading.outcome, Outcome::NoValue);
-    EXPECT_EQ(reader.readerProcess(), pid);
+        reading = read(reader, write("b.ai", "just bytes\n"));
+        EXPECT_EQ(reading.outcome, Outcome::NoValue);
+        EXPECT_EQ(reader.readerProcess(), pid);
 
-    reader.end();
-    EXPECT_EQ(reader.readerProcess(), -1);
-    EXPECT_TRUE(processIsGone(pid));
+        reader.end();
+        EXPECT_EQ(reader.readerProcess(), -1);
+        EXPECT_TRUE(processIsGone(pid));
+    }
+    ::close(leftOpen);
 }
 
-// A document that passes a limit ends the reader and fails; the next one gets a fresh reader. So
-// does one whose reader was killed from outside, between two documents.
+// A document that passes a limit or its deadline ends the reader and fails; the next one gets a
+// fresh reader. So does one whose reader was killed from outside, between two documents.
 TEST_F(XmpReaderProcessTest, AReaderThatFailedIsReplacedForTheNextDocument)
 {
     const QByteArray next = write("next.ai", document("Adobe Photoshop 25.0 (Macintosh)"));
@@ -150,19 +216,35 @@ TEST_F(XmpReaderProcessTest, AReaderThatFailedIsReplacedForTheNextDocument)
         QByteArray content;
         XmpReaderLimits limits;
         Outcome outcome;
+        bool stopMeanwhile; // SIGSTOP while it reads: only the clock ends it
     } cases[] = {
-        {"ProcessorTime", kEndlessEps, {256ll << 20, 1}, Outcome::Failed},
+        {"ProcessorTime", kEndlessEps, {256ll << 20, 1}, Outcome::Failed, false},
         {"Memory", document("tool").replace("/></rdf:RDF>", "/><rdf:Description><x>" + QByteArray(80 << 20, 'x') + "</x></rdf:Description></rdf:RDF>"),
-         {64ll << 20, 5}, Outcome::Failed},
-        {"ToolLongerThanAnyName", document(longTool), {256ll << 20, 5}, Outcome::Failed},
-        {"KilledFromOutside", document("first"), {256ll << 20, 5}, Outcome::Value},
+         {64ll << 20, 5}, Outcome::Failed, false},
+        {"ToolLongerThanAnyName", document(longTool), {256ll << 20, 5}, Outcome::Failed, false},
+        {"StoppedPastItsDeadline", kEndlessEps, {256ll << 20, 5}, Outcome::Failed, true},
+        {"KilledFromOutside", document("first"), {256ll << 20, 5}, Outcome::Value, false},
     };
     for (const auto& c : cases) {
         LinuxXmpReaderProcess reader(LinuxXmpReaderProcess::besideThisProgram(), c.limits);
+        std::thread stopper;
+        if (c.stopMeanwhile) {
+            stopper = std::thread([] {
+                QElapsedTimer waited;
+                waited.start();
+                QList<pid_t> busy;
+                while ((busy = busyReaders()).isEmpty() && waited.elapsed() < 5'000)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                for (pid_t pid : busy)
+                    ::kill(pid, SIGSTOP);
+            });
+        }
         QElapsedTimer timer;
         timer.start();
-        EXPECT_EQ(read(reader, write("hostile.ai", c.content)).outcome, c.outcome) << c.name;
+        EXPECT_EQ(read(reader, write("hostile.ai", c.content), nullptr, 1500ms).outcome, c.outcome) << c.name;
         EXPECT_LT(timer.elapsed(), 5'000) << c.name;
+        if (stopper.joinable())
+            stopper.join();
         const pid_t first = reader.readerProcess();
         if (c.outcome == Outcome::Failed) {
             EXPECT_EQ(first, -1) << c.name;
@@ -179,8 +261,173 @@ TEST_F(XmpReaderProcessTest, AReaderThatFailedIsReplacedForTheNextDocument)
     }
 }
 
+// The toolkit and its parser take many a failed allocation for a packet they cannot parse: under
+// every limit around the memory the document needs, the reading has its value or fails, and is
+// never taken for a document without one.
+TEST_F(XmpReaderProcessTest, MemoryTheToolkitCannotHaveIsAFailureNeverNoValue)
+{
+    const QByteArray path = write("namespaces.ai", documentWithNamespaces(30'000));
+    int values = 0;
+    int failures = 0;
+    for (long long megabytes = 10; megabytes <= 44; megabytes += 2) {
+        LinuxXmpReaderProcess reader(LinuxXmpReaderProcess::besideThisProgram(), {megabytes << 20, 5});
+        const ToolkitReading reading = read(reader, path);
+        EXPECT_TRUE(reading.outcome == Outcome::Value || reading.outcome == Outcome::Failed)
+            << megabytes << " MB: outcome " << int(reading.outcome);
+        values += reading.outcome == Outcome::Value;
+        failures += reading.outcome == Outcome::Failed;
+    }
+    // The limits do reach past both sides of what the document needs.
+    EXPECT_GT(values, 0);
+    EXPECT_GT(failures, 0);
+}
+
+// A kept reader gives every document the whole of its processor time, whatever the ones before it
+// took: documents that each need most of it all have their value, from one reader.
+TEST_F(XmpReaderProcessTest, EveryDocumentHasItsOwnProcessorTime)
+{
+    const QByteArray path = write("slow.ai", documentWithNamespaces(120'000));
+    LinuxXmpReaderProcess reader(LinuxXmpReaderProcess::besideThisProgram(), {256ll << 20, 1});
+    pid_t pid = -1;
+    for (int i = 0; i < 4; ++i) {
+        const ToolkitReading reading = read(reader, path);
+        EXPECT_EQ(reading.outcome, Outcome::Value) << "document " << i;
+        if (i == 0)
+            pid = reader.readerProcess();
+        EXPECT_EQ(reader.readerProcess(), pid) << "document " << i;
+    }
+    // Each of them did take a good share of a second.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double seconds = double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+    EXPECT_GT(seconds, 1.5);
+}
+
+// Lower limits than its own that the reader was given (ulimit in the shell that started vornai) are
+// kept, not asked to be raised, and it reads within them.
+TEST_F(XmpReaderProcessTest, LowerLimitsTheReaderWasGivenAreKept)
+{
+    const struct {
+        const char* name;
+        QByteArray ulimit;
+        const char* limit;
+        QByteArray line;
+    } rows[] = {
+        {"memory", "ulimit -v 250000", "Max address space", "Max address space 256000000 256000000 bytes"},
+        {"processor", "ulimit -t 3", "Max cpu time", "Max cpu time 3 3 seconds"},
+    };
+    for (const auto& row : rows) {
+        LinuxXmpReaderProcess reader(wrapper(row.name, row.ulimit));
+        const ToolkitReading reading = read(reader, write("a.ai", document("Adobe Illustrator 24.0 (Macintosh)")));
+        EXPECT_EQ(reading.outcome, Outcome::Value) << row.name;
+        EXPECT_EQ(reading.value, "Adobe Illustrator 24.0 (Macintosh)") << row.name;
+        const pid_t pid = reader.readerProcess();
+        ASSERT_GT(pid, 0) << row.name;
+        EXPECT_EQ(limitLine(pid, row.limit), row.line) << row.name;
+    }
+}
+
+// A program in the reader's place that cannot be started, ends at once, says nothing or says
+// something else is the reader's own fault: the first reading says which and why, once, and no
+// later reading starts anything or waits.
+TEST_F(XmpReaderProcessTest, AReaderThatCannotBeUsedIsItsOwnFaultAndMetOnce)
+{
+    using Kind = XmpReaderFault::Kind;
+    const QByteArray notExecutable = write("not-executable", "#!/bin/sh\nexit 0\n");
+    ::chmod(notExecutable.constData(), 0644);
+    ASSERT_EQ(::mkdir(path("a-folder").constData(), 0755), 0);
+    const struct {
+        const char* name;
+        QByteArray program;
+        Kind kind;
+        int error;
+        int exitCode;
+    } rows[] = {
+        {"missing", path("no-such-reader"), Kind::NotStarted, ENOENT, 0},
+        {"empty path", QByteArray(), Kind::NotStarted, ENOENT, 0},
+        {"not executable", notExecutable, Kind::NotStarted, EACCES, 0},
+        {"a folder", path("a-folder"), Kind::NotStarted, EISDIR, 0},
+        {"ends at once", fake("exits"), Kind::EndedAtStart, 0, 3},
+        {"cannot set itself up", wrapper("set-up", "exit 72"), Kind::SetUpFailed, 0, 0},
+        {"says nothing", fake("mute"), Kind::Silent, 0, 0},
+        {"says something else", fake("nonsense"), Kind::NotTheReader, 0, 0},
+        {"closes its socket at start", wrapper("closed", "exec 3>&-; exec /bin/sleep 30"), Kind::NotTheReader, 0, 0},
+    };
+    const QByteArray document = write("a.ai", ::document("Adobe Illustrator 24.0 (Macintosh)"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        XmpReaderLimits limits;
+        limits.readyWithin = 500ms;
+        LinuxXmpReaderProcess reader(row.program, limits);
+        ToolkitReading reading = read(reader, document);
+        EXPECT_EQ(reading.outcome, Outcome::ReaderUnusable);
+        EXPECT_EQ(reading.fault.kind, row.kind);
+        EXPECT_EQ(reading.fault.program, row.program);
+        EXPECT_EQ(reading.fault.error, row.error);
+        EXPECT_EQ(reading.fault.exitCode, row.exitCode);
+        EXPECT_TRUE(reading.fault.firstMet);
+        EXPECT_EQ(reader.readerProcess(), -1);
+
+        QElapsedTimer timer;
+        timer.start();
+        reading = read(reader, document);
+        EXPECT_EQ(reading.outcome, Outcome::ReaderUnusable);
+        EXPECT_EQ(reading.fault.kind, row.kind);
+        EXPECT_FALSE(reading.fault.firstMet);
+        EXPECT_LT(timer.elapsed(), 100);
+        EXPECT_EQ(reader.readerProcess(), -1);
+    }
+}
+
+// A reply out of the protocol (a length past any value, another request's serial number, an answer
+// that does not exist, a reader that no longer listens) ends that reader and is that document's
+// failure; an answer no request asked for never lands on a later document.
+TEST_F(XmpReaderProcessTest, RepliesOutOfTheProtocolNeverAnswerAnotherDocument)
+{
+    const QByteArray document = write("a.ai", ::document("Adobe Illustrator 24.0 (Macintosh)"));
+    const struct {
+        const char* way;
+        std::chrono::milliseconds deadline;
+    } rows[] = {
+        // Refused as they come, long before their deadline.
+        {"over-cap", 20s},
+        {"wrong-serial", 20s},
+        {"unknown-answer", 20s},
+        {"deaf", 20s},
+        // Waited for until the deadline only.
+        {"silent", 300ms},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.way);
+        LinuxXmpReaderProcess reader(fake(row.way));
+        for (int i = 0; i < 2; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const ToolkitReading reading = read(reader, document, nullptr, row.deadline);
+            EXPECT_EQ(reading.outcome, Outcome::Failed) << "document " << i;
+            EXPECT_EQ(reading.value, QByteArray()) << "document " << i;
+            EXPECT_EQ(reader.readerProcess(), -1) << "document " << i;
+            EXPECT_LT(timer.elapsed(), 3'000) << "document " << i;
+        }
+    }
+    // One that answers, then at once says what no request asked for: the next document gets a fresh
+    // reader and its own answer.
+    LinuxXmpReaderProcess reader(fake("twice"));
+    ToolkitReading reading = read(reader, document);
+    EXPECT_EQ(reading.outcome, Outcome::Value);
+    EXPECT_EQ(reading.value, "first");
+    const pid_t first = reader.readerProcess();
+    reading = read(reader, document);
+    EXPECT_EQ(reading.outcome, Outcome::Value);
+    EXPECT_EQ(reading.value, "first");
+    EXPECT_NE(reader.readerProcess(), first);
+}
+
 // A reading is stopped at once by the analysis's cancel flag, or by a quit request that the waiting
-// thread keeps from the event loop, and the reader with it; a reader that cannot be started fails.
+// thread keeps from the event loop, and the reader with it; a reader that cannot be started is not
+// a document's failure.
 TEST_F(XmpReaderProcessTest, AStopEndsTheReaderAtOnce)
 {
     const QByteArray endless = write("endless.eps", kEndlessEps);
@@ -213,7 +460,19 @@ TEST_F(XmpReaderProcessTest, AStopEndsTheReaderAtOnce)
         quit.join();
         gStop = false;
     }
-    LinuxXmpReaderProcess missing(root + "/no-such-reader");
-    EXPECT_EQ(read(missing, write("a.ai", document("x"))).outcome, Outcome::Failed);
-    EXPECT_EQ(missing.readerProcess(), -1);
+    {
+        // While a program that says nothing is waited for at its start.
+        LinuxXmpReaderProcess reader(fake("mute"));
+        std::atomic<bool> cancelled{false};
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            cancelled = true;
+        });
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(read(reader, endless, &cancelled).outcome, Outcome::Stopped);
+        EXPECT_LT(timer.elapsed(), 1'000);
+        canceller.join();
+        EXPECT_EQ(reader.readerProcess(), -1);
+    }
 }

@@ -21,7 +21,8 @@
 
 namespace {
 
-// Message boxes of the analysis (a bad pattern, an XMP toolkit failure) go to standard error.
+// Message boxes and alerts of the analysis (a bad pattern, an XMP toolkit failure, an XMP reader
+// that cannot be used) go to standard error.
 class StderrAlerts : public platform::AlertSink {
 public:
     int showAlert(const platform::AlertRequest& request) override
@@ -30,6 +31,8 @@ public:
         return 0;
     }
     void showMessage(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    // Nobody answers here: what an alert tells is said once, on standard error.
+    bool canBeAnswered() const override { return false; }
 };
 
 int usage()

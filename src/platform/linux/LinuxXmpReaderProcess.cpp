@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,8 @@ namespace {
 
 // How often a waiting read looks at its cancel flag and for a quit request.
 constexpr int kLookMs = 20;
+// How long a reader that closed its socket at start is given to end by itself, so that its exit says why.
+constexpr int kEndingMs = 1000;
 
 // Ends the child for good and takes its exit, so that no zombie is left.
 void endChild(pid_t pid)
@@ -32,14 +35,43 @@ void endChild(pid_t pid)
     }
 }
 
-bool childHasEnded(pid_t pid)
+bool childHasEnded(pid_t pid, int* status = nullptr)
 {
-    int status = 0;
+    int taken = 0;
     pid_t got;
     do
-        got = ::waitpid(pid, &status, WNOHANG);
+        got = ::waitpid(pid, &taken, WNOHANG);
     while (got < 0 && errno == EINTR);
+    if (status)
+        *status = taken;
     return got == pid || (got < 0 && errno == ECHILD);
+}
+
+// The errors of a start that say the program itself is not there or not one that can be run, as
+// opposed to a machine short of processes or memory for the moment.
+bool isTheProgramsFault(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case EACCES:
+    case EPERM:
+    case ENOEXEC:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+    case EISDIR:
+    case ETXTBSY:
+    case ELIBBAD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isFolder(const QByteArray& path)
+{
+    struct stat status{};
+    return ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 } // namespace
@@ -90,13 +122,17 @@ void LinuxXmpReaderProcess::endLocked()
     pid_ = -1;
 }
 
-bool LinuxXmpReaderProcess::start()
+LinuxXmpReaderProcess::Start LinuxXmpReaderProcess::start(const std::atomic<bool>* cancelled)
 {
-    if (program_.isEmpty())
-        return false;
+    fault_.program = program_;
+    if (program_.isEmpty()) {
+        fault_.kind = XmpReaderFault::Kind::NotStarted;
+        fault_.error = ENOENT;
+        return Start::Unusable;
+    }
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
-        return false;
+        return Start::Failed;
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -130,26 +166,101 @@ bool LinuxXmpReaderProcess::start()
     ::close(pair[1]);
     if (spawned != 0) {
         ::close(pair[0]);
-        return false;
+        if (!isTheProgramsFault(spawned))
+            return Start::Failed;
+        fault_.kind = XmpReaderFault::Kind::NotStarted;
+        // A folder cannot be executed: that is what to say of it, not that permission is denied.
+        fault_.error = spawned == EACCES && isFolder(program_) ? EISDIR : spawned;
+        return Start::Unusable;
     }
     pid_ = pid;
     socket_ = pair[0];
-    return true;
+    return awaitGreeting(cancelled);
+}
+
+LinuxXmpReaderProcess::Start LinuxXmpReaderProcess::awaitGreeting(const std::atomic<bool>* cancelled)
+{
+    const Clock::time_point until = Clock::now() + limits_.readyWithin;
+    std::size_t have = 0;
+    while (have < xmpreader::kGreetingLength) {
+        // A byte at a time: a program that says something else is known at once.
+        char said = 0;
+        switch (receive(&said, 1, cancelled, until)) {
+        case Wait::Got:
+            if (said != xmpreader::kGreeting[have]) {
+                endLocked();
+                fault_.kind = XmpReaderFault::Kind::NotTheReader;
+                return Start::Unusable;
+            }
+            ++have;
+            break;
+        case Wait::Stopped: endLocked(); return Start::Stopped;
+        case Wait::TimedOut: {
+            endLocked();
+            fault_.kind = XmpReaderFault::Kind::Silent;
+            const auto ms = limits_.readyWithin.count();
+            fault_.seconds = int(std::max<long long>(1, (ms + 999) / 1000));
+            return Start::Unusable;
+        }
+        case Wait::Ended:
+            if (have > 0) {
+                endLocked();
+                fault_.kind = XmpReaderFault::Kind::NotTheReader;
+                return Start::Unusable;
+            }
+            return endedAtStart();
+        }
+    }
+    return Start::Ready;
+}
+
+LinuxXmpReaderProcess::Start LinuxXmpReaderProcess::endedAtStart()
+{
+    // Its exit says why, if it ends by itself soon; one that only closed its socket is no reader.
+    int status = 0;
+    bool ended = false;
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kEndingMs);
+    while (!(ended = childHasEnded(pid_, &status)) && Clock::now() < until)
+        ::usleep(kLookMs * 1000);
+    if (!ended) {
+        endLocked();
+        fault_.kind = XmpReaderFault::Kind::NotTheReader;
+        return Start::Unusable;
+    }
+    pid_ = -1;
+    endLocked();
+    if (WIFEXITED(status) && WEXITSTATUS(status) == xmpreader::kExitSetUp) {
+        fault_.kind = XmpReaderFault::Kind::SetUpFailed;
+    } else {
+        fault_.kind = XmpReaderFault::Kind::EndedAtStart;
+        fault_.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+        fault_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    return Start::Unusable;
 }
 
 bool LinuxXmpReaderProcess::send(int descriptor)
 {
     xmpreader::Request request;
+    ++serial_;
+    xmpreader::putWord(request.bytes + 1, serial_);
     cmsghdr* c = CMSG_FIRSTHDR(&request.message);
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
     c->cmsg_len = CMSG_LEN(sizeof(int));
     std::memcpy(CMSG_DATA(c), &descriptor, sizeof(int));
     ssize_t sent;
+    // A reader that has gone must not end this process with SIGPIPE.
     do
         sent = ::sendmsg(socket_, &request.message, MSG_NOSIGNAL);
     while (sent < 0 && errno == EINTR);
-    return sent == 1;
+    return sent == ssize_t(xmpreader::kRequestLength);
+}
+
+bool LinuxXmpReaderProcess::holdsUnasked() const
+{
+    pollfd watch{socket_, POLLIN, 0};
+    return ::poll(&watch, 1, 0) > 0;
 }
 
 bool LinuxXmpReaderProcess::stopped(const std::atomic<bool>* cancelled) const
@@ -160,79 +271,111 @@ bool LinuxXmpReaderProcess::stopped(const std::atomic<bool>* cancelled) const
     return stop && stop();
 }
 
-ToolkitReading LinuxXmpReaderProcess::awaitReply(const std::atomic<bool>* cancelled)
+LinuxXmpReaderProcess::Wait LinuxXmpReaderProcess::receive(char* into, std::size_t size,
+                                                           const std::atomic<bool>* cancelled, Clock::time_point until)
 {
-    ToolkitReading reading;
-    QByteArray reply;
-    qint64 expected = xmpreader::kReplyHeader;
-    while (reply.size() < expected) {
-        if (stopped(cancelled)) {
-            reading.outcome = ToolkitReading::Outcome::Stopped;
-            return reading;
-        }
+    std::size_t have = 0;
+    while (have < size) {
+        if (stopped(cancelled))
+            return Wait::Stopped;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0)
+            return Wait::TimedOut;
         pollfd watch{socket_, POLLIN, 0};
-        const int ready = ::poll(&watch, 1, kLookMs);
+        const int ready = ::poll(&watch, 1, int(std::min<long long>(kLookMs, left)));
         if (ready < 0 && errno != EINTR)
-            break;
+            return Wait::Ended;
         if (ready <= 0)
             continue;
-        char buffer[64 * 1024];
-        const ssize_t n = ::recv(socket_, buffer, size_t(std::min<qint64>(qint64(sizeof buffer), expected - reply.size())),
-                                 MSG_DONTWAIT);
+        const ssize_t n = ::recv(socket_, into + have, size - have, MSG_DONTWAIT);
         if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
         if (n <= 0)
-            break; // the reader has ended: a limit, a crash
-        reply.append(buffer, int(n));
-        if (expected == xmpreader::kReplyHeader && reply.size() == expected) {
-            quint32 length = 0;
-            for (int i = 0; i < 4; ++i)
-                length |= quint32(uchar(reply[1 + i])) << (8 * i);
-            if (length > xmpreader::kMostValue)
-                break;
-            expected += length;
-        }
+            return Wait::Ended; // the reader has ended: a limit, a crash
+        have += std::size_t(n);
     }
-    if (reply.size() < expected) {
+    return Wait::Got;
+}
+
+ToolkitReading LinuxXmpReaderProcess::awaitReply(const std::atomic<bool>* cancelled, std::chrono::milliseconds deadline)
+{
+    ToolkitReading reading;
+    reading.outcome = ToolkitReading::Outcome::Failed;
+    const Clock::time_point until = Clock::now() + deadline;
+    const auto failed = [&](Wait wait) {
         // A reader that ended while a stop was asked for was stopped, whatever ended it.
-        reading.outcome = stopped(cancelled) ? ToolkitReading::Outcome::Stopped : ToolkitReading::Outcome::Failed;
+        if (wait == Wait::Stopped || stopped(cancelled))
+            reading.outcome = ToolkitReading::Outcome::Stopped;
         return reading;
-    }
-    switch (xmpreader::Answer(reply[0])) {
+    };
+    char header[xmpreader::kReplyHeader];
+    if (const Wait wait = receive(header, sizeof header, cancelled, until); wait != Wait::Got)
+        return failed(wait);
+    const auto answer = xmpreader::Answer(header[0]);
+    const std::uint32_t serial = xmpreader::word(header + 1);
+    const std::uint32_t length = xmpreader::word(header + 5);
+    // A reply to another request, or out of the protocol, is no answer to this one: the reader is
+    // ended with the document's failure, before anything of it can be taken for a later answer.
+    const bool known = answer == xmpreader::Answer::Value || answer == xmpreader::Answer::NoValue
+                       || answer == xmpreader::Answer::ToolkitError || answer == xmpreader::Answer::TooLong;
+    if (!known || serial != serial_ || length > xmpreader::kMostValue || (answer != xmpreader::Answer::Value && length != 0))
+        return reading;
+    QByteArray value(qsizetype(length), Qt::Uninitialized);
+    if (const Wait wait = receive(value.data(), std::size_t(length), cancelled, until); wait != Wait::Got)
+        return failed(wait);
+    switch (answer) {
     case xmpreader::Answer::Value:
         reading.outcome = ToolkitReading::Outcome::Value;
-        reading.value = reply.mid(xmpreader::kReplyHeader);
+        reading.value = value;
         break;
     case xmpreader::Answer::NoValue: reading.outcome = ToolkitReading::Outcome::NoValue; break;
     case xmpreader::Answer::ToolkitError: reading.outcome = ToolkitReading::Outcome::ToolkitError; break;
     case xmpreader::Answer::TooLong: reading.outcome = ToolkitReading::Outcome::Failed; break;
-    default: reading.outcome = ToolkitReading::Outcome::Failed; break;
     }
     return reading;
 }
 
-ToolkitReading LinuxXmpReaderProcess::creatorTool(int descriptor, const std::atomic<bool>* cancelled)
+ToolkitReading LinuxXmpReaderProcess::creatorTool(int descriptor, const std::atomic<bool>* cancelled,
+                                                  std::chrono::milliseconds deadline)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     ToolkitReading reading;
     reading.outcome = ToolkitReading::Outcome::Failed;
+    if (fault_.kind != XmpReaderFault::Kind::None) {
+        reading.outcome = ToolkitReading::Outcome::ReaderUnusable;
+        reading.fault = fault_;
+        return reading;
+    }
     if (descriptor < 0)
         return reading;
-    // A reader that has ended between two documents (killed from outside) is replaced once.
+    // A reader that has ended between two documents (killed from outside) is replaced once; so is
+    // one that has said something no request asked for.
     if (pid_ > 0 && childHasEnded(pid_)) {
         pid_ = -1;
         endLocked();
+    } else if (pid_ > 0 && holdsUnasked()) {
+        endLocked();
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (pid_ < 0 && !start())
-            return reading;
+        if (pid_ < 0) {
+            switch (start(cancelled)) {
+            case Start::Ready: break;
+            case Start::Stopped: reading.outcome = ToolkitReading::Outcome::Stopped; return reading;
+            case Start::Failed: return reading;
+            case Start::Unusable:
+                reading.outcome = ToolkitReading::Outcome::ReaderUnusable;
+                reading.fault = fault_;
+                reading.fault.firstMet = true;
+                return reading;
+            }
+        }
         if (send(descriptor))
             break;
         endLocked();
         if (attempt == 1)
             return reading;
     }
-    reading = awaitReply(cancelled);
+    reading = awaitReply(cancelled, deadline);
     if (reading.outcome != ToolkitReading::Outcome::Value && reading.outcome != ToolkitReading::Outcome::NoValue)
         endLocked();
     return reading;

@@ -5,21 +5,27 @@
 // that a Ctrl+C in the terminal reaches this process only, with nothing of this one but its socket.
 // The open document goes over that socket as SCM_RIGHTS. The system holds the reader within
 // setrlimit(2)'s address-space and processor-time limits, the latter for each document; disk waits
-// cost no processor time, so a large document on a slow disk is not cut. A reader that failed a
-// document (a limit, a crash, a toolkit error) is ended, and the next document gets a fresh one.
+// cost no processor time, so a stopped reader or a file server that never answers is bounded by
+// the reading's deadline instead. A reader that failed a document (a limit, the deadline, a crash,
+// a toolkit error, a reply out of protocol) is ended, and the next document gets a fresh one. A
+// reader that cannot be started, or does not say it is ready, is the reader's own fault: it is
+// reported once and not tried again in this run.
 
 #include "platform/XmpReaderProcess.h"
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <mutex>
 
 namespace platform {
 
-// What the system allows the reader: its address space, and processor time for each document.
+// What the system allows the reader: its address space, and processor time for each document (the
+// reader keeps lower limits it was given). How long a reader just started may take to say it is ready.
 struct XmpReaderLimits {
     long long memoryBytes = 256ll << 20;
     int processorSeconds = 5;
+    std::chrono::milliseconds readyWithin{10'000};
 };
 
 class LinuxXmpReaderProcess : public XmpReaderProcess {
@@ -30,7 +36,8 @@ public:
     LinuxXmpReaderProcess(const LinuxXmpReaderProcess&) = delete;
     LinuxXmpReaderProcess& operator=(const LinuxXmpReaderProcess&) = delete;
 
-    ToolkitReading creatorTool(int descriptor, const std::atomic<bool>* cancelled) override;
+    ToolkitReading creatorTool(int descriptor, const std::atomic<bool>* cancelled,
+                               std::chrono::milliseconds deadline) override;
 
     // Also gives Stopped while stop() answers true (a quit request that has not reached the event
     // loop yet, which the thread waiting here keeps from running). Called from the waiting thread.
@@ -43,10 +50,18 @@ public:
     static QByteArray besideThisProgram();
 
 private:
-    bool start();
+    enum class Start { Ready, Stopped, Unusable, Failed };
+    enum class Wait { Got, Ended, TimedOut, Stopped };
+    using Clock = std::chrono::steady_clock;
+
+    Start start(const std::atomic<bool>* cancelled);
+    Start awaitGreeting(const std::atomic<bool>* cancelled);
+    Start endedAtStart();
     void endLocked();
     bool send(int descriptor);
-    ToolkitReading awaitReply(const std::atomic<bool>* cancelled);
+    bool holdsUnasked() const;
+    Wait receive(char* into, std::size_t size, const std::atomic<bool>* cancelled, Clock::time_point until);
+    ToolkitReading awaitReply(const std::atomic<bool>* cancelled, std::chrono::milliseconds deadline);
     bool stopped(const std::atomic<bool>* cancelled) const;
 
     const QByteArray program_;
@@ -54,6 +69,8 @@ private:
     mutable std::mutex mutex_;
     pid_t pid_ = -1;
     int socket_ = -1;
+    std::uint32_t serial_ = 0;
+    XmpReaderFault fault_;
     std::atomic<bool (*)()> stop_{nullptr};
 };
 

@@ -171,11 +171,8 @@ void MoreInfoSheet::GetInfo(const FileRef& file, bool limitReadSize)
     ++gRunning;
     worker_ = std::thread([job, file, options, config]() mutable {
         // The analysis's own messages are shown by the GUI thread.
-        FileInfo::MessageRoute route([job](const QString& text) {
-            job->post([text](MoreInfoSheet*) {
-                if (platform::AlertSink* alerts = platform::services().alerts)
-                    alerts->showMessage(text);
-            });
+        FileInfo::MessageRoute route([job](const FileInfo::AnalysisMessage& message) {
+            job->post([message](MoreInfoSheet*) { FileInfo::deliverAnalysisMessage(message); });
         });
         StepPoster steps([job](FileInfo::Step step, double microseconds) {
             job->post([step, microseconds](MoreInfoSheet* sheet) {

@@ -4,13 +4,14 @@
 // whatever a document holds, in ways nobody outside can measure, so the system holds this process
 // within a memory and a processor-time limit instead. A document that passes one ends the process;
 // the one that started it tells the toolkit's failure and starts a fresh reader for the next.
-// Started by vornai (src/platform/linux/LinuxXmpReaderProcess), never by hand: the protocol is in
-// ReaderProtocol.h.
+// The limits never ask more than this process was given. Started by vornai
+// (src/platform/linux/LinuxXmpReaderProcess), never by hand: the protocol is in ReaderProtocol.h.
 #include "ReaderProtocol.h"
 
 #include <exempi/xmp.h>
 #include <exempi/xmpconsts.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,39 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+// Memory the toolkit cannot have ends the reading at once. The toolkit and its XML parser take many
+// a failed allocation for a packet they could not parse, and go on as if the document had none: so
+// every allocation of this process, theirs included, comes through here.
+extern "C" {
+void* __libc_malloc(size_t size) noexcept;
+void* __libc_calloc(size_t count, size_t size) noexcept;
+void* __libc_realloc(void* block, size_t size) noexcept;
+
+void* malloc(size_t size) noexcept
+{
+    void* block = __libc_malloc(size);
+    if (!block && size != 0)
+        _exit(xmpreader::kExitMemory);
+    return block;
+}
+
+void* calloc(size_t count, size_t size) noexcept
+{
+    void* block = __libc_calloc(count, size);
+    if (!block && count != 0 && size != 0)
+        _exit(xmpreader::kExitMemory);
+    return block;
+}
+
+void* realloc(void* block, size_t size) noexcept
+{
+    void* moved = __libc_realloc(block, size);
+    if (!moved && size != 0)
+        _exit(xmpreader::kExitMemory);
+    return moved;
+}
+}
 
 namespace {
 
@@ -49,9 +83,17 @@ void onNoMemory()
     _exit(xmpreader::kExitMemory);
 }
 
-bool limit(int resource, rlim_t soft, rlim_t hard)
+// The processor time this process may take in all, as it was given: a document's share never goes
+// past it.
+rlim_t inheritedProcessorTime = RLIM_INFINITY;
+
+// A limit of at most wanted: a lower one this process was given stays (asking more would fail).
+bool limitAtMost(int resource, rlim_t wanted)
 {
-    const rlimit value{soft, hard};
+    rlimit current{};
+    if (getrlimit(resource, &current) != 0)
+        return false;
+    const rlimit value{std::min(wanted, current.rlim_cur), std::min(wanted, current.rlim_max)};
     return setrlimit(resource, &value) == 0;
 }
 
@@ -65,10 +107,8 @@ bool allowProcessorTime(rlim_t seconds)
     rlimit current{};
     if (getrlimit(RLIMIT_CPU, &current) != 0)
         return false;
-    const rlim_t soft = used + seconds;
-    return current.rlim_max == RLIM_INFINITY || soft <= current.rlim_max
-               ? limit(RLIMIT_CPU, soft, current.rlim_max)
-               : false;
+    const rlimit value{std::min({used + seconds, inheritedProcessorTime, current.rlim_max}), current.rlim_max};
+    return setrlimit(RLIMIT_CPU, &value) == 0;
 }
 
 // The toolkit's objects, released when a reading ends (the file with them).
@@ -109,11 +149,24 @@ Answer creatorTool(int descriptor, std::string& value)
     return value.size() > xmpreader::kMostValue ? Answer::TooLong : Answer::Value;
 }
 
-// The next request's document; -1 once the socket is closed (or says anything else).
-int nextDocument(int socket)
+bool sendAll(int socket, const char* bytes, std::size_t size)
+{
+    for (std::size_t sent = 0; sent < size;) {
+        const ssize_t n = send(socket, bytes + sent, size - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        sent += std::size_t(n);
+    }
+    return true;
+}
+
+// The next request's document and its serial number; -1 once the socket is closed (or says
+// anything else).
+int nextDocument(int socket, std::uint32_t& serial)
 {
     xmpreader::Request request;
-    request.ask = 0;
     msghdr& message = request.message;
     ssize_t got;
     do
@@ -123,30 +176,34 @@ int nextDocument(int socket)
     for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
         if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len == CMSG_LEN(sizeof(int)))
             std::memcpy(&descriptor, CMSG_DATA(c), sizeof(int));
-    if (got == 1 && request.ask == xmpreader::kAsk && !(message.msg_flags & MSG_CTRUNC))
+    // The rest of a request that came in parts.
+    std::size_t have = got > 0 ? std::size_t(got) : 0;
+    while (got > 0 && have < xmpreader::kRequestLength) {
+        do
+            got = recv(socket, request.bytes + have, xmpreader::kRequestLength - have, 0);
+        while (got < 0 && errno == EINTR);
+        if (got > 0)
+            have += std::size_t(got);
+    }
+    if (have == xmpreader::kRequestLength && request.bytes[0] == xmpreader::kAsk && descriptor >= 0
+        && !(message.msg_flags & MSG_CTRUNC)) {
+        serial = xmpreader::word(request.bytes + 1);
         return descriptor;
+    }
     if (descriptor >= 0)
         close(descriptor);
     return -1;
 }
 
-bool reply(int socket, Answer answer, const std::string& value)
+bool reply(int socket, std::uint32_t serial, Answer answer, const std::string& value)
 {
     const std::uint32_t length = answer == Answer::Value ? std::uint32_t(value.size()) : 0;
     std::string bytes(xmpreader::kReplyHeader, '\0');
     bytes[0] = char(answer);
-    for (int i = 0; i < 4; ++i)
-        bytes[1 + i] = char((length >> (8 * i)) & 0xFF);
+    xmpreader::putWord(bytes.data() + 1, serial);
+    xmpreader::putWord(bytes.data() + 5, length);
     bytes.append(value, 0, length);
-    for (std::size_t sent = 0; sent < bytes.size();) {
-        const ssize_t n = send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += std::size_t(n);
-    }
-    return true;
+    return sendAll(socket, bytes.data(), bytes.size());
 }
 
 int usage()
@@ -178,9 +235,13 @@ int main(int argc, char** argv)
         return usage();
     parent = getppid();
 
-    // The limits hold before the toolkit is loaded; no core file is left behind by a crash.
-    if (!limit(RLIMIT_AS, rlim_t(memory), rlim_t(memory)) || !limit(RLIMIT_CORE, 0, 0))
-        return 1;
+    // The limits hold before the toolkit reads anything (its library is loaded and initialised before
+    // main, with what this process was given); no core file is left behind by a crash.
+    rlimit processor{};
+    if (getrlimit(RLIMIT_CPU, &processor) != 0 || !limitAtMost(RLIMIT_AS, rlim_t(memory))
+        || !limitAtMost(RLIMIT_CORE, 0))
+        return xmpreader::kExitSetUp;
+    inheritedProcessorTime = processor.rlim_cur;
     struct sigaction action{};
     sigemptyset(&action.sa_mask);
     action.sa_handler = onProcessorLimit;
@@ -193,18 +254,21 @@ int main(int argc, char** argv)
     // Memory the toolkit cannot have ends the reading at once, whatever the toolkit would make of it.
     std::set_new_handler(onNoMemory);
     if (!xmp_init())
-        return 1;
+        return xmpreader::kExitSetUp;
+    if (!sendAll(xmpreader::kSocketDescriptor, xmpreader::kGreeting, xmpreader::kGreetingLength))
+        return 0;
 
     for (;;) {
-        const int document = nextDocument(xmpreader::kSocketDescriptor);
+        std::uint32_t serial = 0;
+        const int document = nextDocument(xmpreader::kSocketDescriptor, serial);
         if (document < 0)
             return 0;
         if (!allowProcessorTime(rlim_t(seconds)))
-            return 1;
+            return xmpreader::kExitSetUp;
         std::string value;
         const Answer answer = creatorTool(document, value);
         close(document);
-        if (!reply(xmpreader::kSocketDescriptor, answer, value))
+        if (!reply(xmpreader::kSocketDescriptor, serial, answer, value))
             return 0;
     }
 }
