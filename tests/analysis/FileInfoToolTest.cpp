@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <functional>
+
+#include <csignal>
 
 namespace {
 
@@ -89,4 +93,132 @@ TEST(FileInfoTool, AFileThatNeverHasDataIsAReadErrorAndTheNextFileIsRead)
                                + ": Resource temporarily unavailable\n=====\nInfo\tValue\nFile Name\tplain.ai\n"))
         << out.constData();
     EXPECT_TRUE(out.contains("\nCreated:\tIllustrator 2020 (24.0.0)\n")) << out.constData();
+}
+
+namespace {
+
+// An EPS whose "/DOCINFO" pdfmark has no '[' before it: the toolkit's PostScript reader looks for
+// one for ever, on the processor.
+const QByteArray kEndlessEps = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n%%BoundingBox: 0 0 10 10\n"
+                               "%%EndComments\n/Creator (Adobe Illustrator 9) /DOCINFO pdfmark\n";
+
+// The XMP reader among the children of process, once it has begun to work; -1 when there is none.
+pid_t busyReaderOf(qint64 process)
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (close >= 0 && fields.size() >= 13 && text.contains("(vornai-xmpreade") && fields.at(1).toLongLong() == process
+            && fields.at(11).toLongLong() + fields.at(12).toLongLong() > 0)
+            return pid_t(entry.toInt());
+    }
+    return -1;
+}
+
+// Gone, or ended and waiting for whoever took it over to take its exit.
+bool hasEnded(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+} // namespace
+
+// The reader of a program that is killed (nobody ends it then) ends by itself soon after, however
+// long its document would keep it.
+TEST(FileInfoTool, TheReaderOfAProgramThatWasKilledEndsSoonAfter)
+{
+    if (!QFile::exists(toolPath()))
+        GTEST_SKIP() << "vornai-fileinfo is not built";
+    docfix::Folder folder;
+    const FileRef endless = folder.write(QStringLiteral("endless.eps"), kEndlessEps);
+    QProcess tool;
+    tool.start(toolPath(), {QStringLiteral("--no-limit"), endless.path()});
+    ASSERT_TRUE(tool.waitForStarted(20'000));
+    pid_t reader = -1;
+    QElapsedTimer timer;
+    timer.start();
+    while ((reader = busyReaderOf(tool.processId())) < 0 && timer.elapsed() < 20'000)
+        QThread::msleep(5);
+    ASSERT_GT(reader, 0);
+    tool.kill();
+    ASSERT_TRUE(tool.waitForFinished(20'000));
+    timer.restart();
+    while (!hasEnded(reader) && timer.elapsed() < 5'000)
+        QThread::msleep(10);
+    EXPECT_TRUE(hasEnded(reader));
+    EXPECT_LT(timer.elapsed(), 2'000);
+    if (!hasEnded(reader))
+        ::kill(reader, SIGKILL);
+}
+
+// A copy of the program without its reader beside it, or with something else in the reader's
+// place, says once, on standard error, which program cannot be used and why, and reads every
+// document without the toolkit: none of them says the toolkit failed.
+TEST(FileInfoTool, WithoutAReaderThatCanBeUsedItSaysSoOnceAndReadsOn)
+{
+    if (!QFile::exists(toolPath()))
+        GTEST_SKIP() << "vornai-fileinfo is not built";
+    docfix::Folder documents;
+    const QByteArray document = "%PDF-1.5\n" + docfix::xmpPacket(QStringLiteral("Adobe Photoshop CC 2019"), true) + "\n";
+    const FileRef a = documents.write(QStringLiteral("a.ai"), document);
+    const FileRef b = documents.write(QStringLiteral("b.ai"), document);
+    const struct {
+        const char* name;
+        std::function<void(const QString& reader)> make; // puts it at the reader's path
+        QString why;
+    } rows[] = {
+        {"none", [](const QString&) {}, QStringLiteral("It could not be started: No such file or directory.")},
+        {"a folder", [](const QString& reader) { QDir().mkdir(reader); },
+         QStringLiteral("It could not be started: Is a directory.")},
+        {"not executable",
+         [](const QString& reader) {
+             QFile file(reader);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("#!/bin/sh\nexit 0\n");
+         },
+         QStringLiteral("It could not be started: Permission denied.")},
+        {"another program",
+         [](const QString& reader) {
+             QFile file(reader);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("#!/bin/sh\nexit 5\n");
+             file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+         },
+         QStringLiteral("It ended as soon as it was started, with exit code 5.")},
+        {"one that never answers",
+         [](const QString& reader) {
+             QFile file(reader);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("#!/bin/sh\nexec /bin/sleep 60\n");
+             file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+         },
+         QStringLiteral("It did not say that it was ready within 10 seconds.")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir bin;
+        const QString copy = bin.filePath(QStringLiteral("vornai-fileinfo"));
+        ASSERT_TRUE(QFile::copy(toolPath(), copy));
+        const QString reader = bin.filePath(QStringLiteral("vornai-xmpreader"));
+        row.make(reader);
+        QProcess tool;
+        tool.start(copy, {a.path(), b.path()});
+        ASSERT_TRUE(tool.waitForFinished(30'000));
+        EXPECT_EQ(tool.exitCode(), 0);
+        const QString said = QString::fromLocal8Bit(tool.readAllStandardError());
+        EXPECT_EQ(said, QStringLiteral("vornai: The XMP reader \u201c%1\u201d cannot be used. %2 Until Vorn Ai is started "
+                                       "again, documents are read without the XMP toolkit: a CreatorTool that only "
+                                       "the toolkit finds is left empty.\n")
+                            .arg(reader, row.why));
+        const QByteArray out = tool.readAllStandardOutput();
+        EXPECT_EQ(out.count("File Name\t"), 2) << out.constData();
+    }
 }

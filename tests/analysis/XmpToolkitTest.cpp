@@ -2,6 +2,7 @@
 #include "DocumentFixtures.h"
 
 #include "platform/DocumentSource.h"
+#include "platform/linux/LinuxXmpReaderProcess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -424,6 +426,51 @@ TEST_F(XmpToolkitTest, ADocumentThatPassesTheReadersLimitsIsAToolkitFailure)
         EXPECT_EQ(CreatorTool_mbs(next), tool) << name;
         EXPECT_EQ(alerts.messages.size(), 1) << name;
     }
+}
+
+// A reader that cannot be used (here none where it should be) is its own fault, not the
+// documents': it is told once, in an alert that names the program and why, no document shows the
+// toolkit's failure, and each goes on without the toolkit's answer.
+TEST_F(XmpToolkitTest, AReaderThatCannotBeUsedIsToldOnceAsItself)
+{
+    const QByteArray program = QFile::encodeName(folder.path()) + "/vornai-xmpreader";
+    platform::LinuxXmpReaderProcess missing(program);
+    setXmpReader([&missing](const XmpSource& source) { return readXmpIn(missing, source); });
+    const QByteArray document = "%PDF-1.5\n" + docfix::xmpPacket(QStringLiteral("Adobe Photoshop CC 2019"), true) + "\n";
+    EXPECT_EQ(CreatorTool_mbs(folder.write(QStringLiteral("a.ai"), document)), QString());
+    EXPECT_EQ(CreatorTool_mbs(folder.write(QStringLiteral("b.ai"), document)), QString());
+    EXPECT_TRUE(alerts.messages.isEmpty());
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].icon, platform::AlertIcon::Caution);
+    EXPECT_EQ(alerts.alerts[0].message,
+              QStringLiteral("The XMP reader \u201c%1\u201d cannot be used.").arg(QFile::decodeName(program)));
+    EXPECT_TRUE(alerts.alerts[0].explanation.startsWith(
+        QStringLiteral("It could not be started: No such file or directory.\rUntil Vorn Ai is started again")))
+        << qPrintable(alerts.alerts[0].explanation);
+}
+
+// The toolkit's reading has a deadline on the clock: short for a document read at once, and longer
+// by the toolkit's passes over the bytes for one whose reads took their time (a slow disk, a file
+// server), so that such a document is not cut.
+TEST_F(XmpToolkitTest, TheToolkitsDeadlineGrowsWithTheTimeTheDocumentTookToRead)
+{
+    std::chrono::milliseconds deadline{};
+    setXmpReader([&deadline](const XmpSource& source) {
+        deadline = toolkitDeadline(source);
+        return XmpReading();
+    });
+    const QByteArray document = "%PDF-1.5\n" + QByteArray(1000, ' ') + "\n";
+    EXPECT_EQ(CreatorTool_mbs(folder.write(QStringLiteral("quick.ai"), document)), QString());
+    const std::chrono::milliseconds quick = deadline;
+    EXPECT_GE(quick, std::chrono::seconds(5));
+    EXPECT_LE(quick, std::chrono::seconds(15));
+
+    const auto wait = std::chrono::milliseconds(400);
+    ScanConfig config = ScanConfig::standard();
+    config.documents = std::make_shared<OnFirstRead>([wait] { std::this_thread::sleep_for(wait); });
+    ScanSession slow(folder.write(QStringLiteral("slow.ai"), document), config);
+    EXPECT_EQ(toolkitAnswer(slow, xmpCreatorTool), QString());
+    EXPECT_GE(deadline - quick, 4 * wait);
 }
 
 // The toolkit reads the file the scan has open: a document renamed over by a huge sparse file
