@@ -1,5 +1,6 @@
 #include "AnalysisTestSupport.h"
 #include "DocumentFixtures.h"
+#include "support/ReaderProcesses.h"
 #include "support/TracePipe.h"
 
 #include <QDir>
@@ -102,31 +103,13 @@ namespace {
 const QByteArray kEndlessEps = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n%%BoundingBox: 0 0 10 10\n"
                                "%%EndComments\n/Creator (Adobe Illustrator 9) /DOCINFO pdfmark\n";
 
-// The XMP reader among the children of process, once it has begun to work; -1 when there is none.
-pid_t busyReaderOf(qint64 process)
+// A script at path, executable or not.
+void writeScript(const QString& path, const QByteArray& text, bool executable)
 {
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        if (close >= 0 && fields.size() >= 13 && text.contains("(vornai-xmpreade") && fields.at(1).toLongLong() == process
-            && fields.at(11).toLongLong() + fields.at(12).toLongLong() > 0)
-            return pid_t(entry.toInt());
-    }
-    return -1;
-}
-
-// Gone, or ended and waiting for whoever took it over to take its exit.
-bool hasEnded(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.setPermissions(executable ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner | QFile::WriteOwner);
 }
 
 } // namespace
@@ -142,20 +125,21 @@ TEST(FileInfoTool, TheReaderOfAProgramThatWasKilledEndsSoonAfter)
     QProcess tool;
     tool.start(toolPath(), {QStringLiteral("--no-limit"), endless.path()});
     ASSERT_TRUE(tool.waitForStarted(20'000));
-    pid_t reader = -1;
     QElapsedTimer timer;
     timer.start();
-    while ((reader = busyReaderOf(tool.processId())) < 0 && timer.elapsed() < 20'000)
+    QList<pid_t> busy;
+    while ((busy = ReaderProcesses::busyChildrenOf(tool.processId())).isEmpty() && timer.elapsed() < 20'000)
         QThread::msleep(5);
-    ASSERT_GT(reader, 0);
+    ASSERT_FALSE(busy.isEmpty());
+    const pid_t reader = busy.first();
     tool.kill();
     ASSERT_TRUE(tool.waitForFinished(20'000));
     timer.restart();
-    while (!hasEnded(reader) && timer.elapsed() < 5'000)
+    while (!ReaderProcesses::hasEnded(reader) && timer.elapsed() < 5'000)
         QThread::msleep(10);
-    EXPECT_TRUE(hasEnded(reader));
+    EXPECT_TRUE(ReaderProcesses::hasEnded(reader));
     EXPECT_LT(timer.elapsed(), 2'000);
-    if (!hasEnded(reader))
+    if (!ReaderProcesses::hasEnded(reader))
         ::kill(reader, SIGKILL);
 }
 
@@ -178,28 +162,12 @@ TEST(FileInfoTool, WithoutAReaderThatCanBeUsedItSaysSoOnceAndReadsOn)
         {"none", [](const QString&) {}, QStringLiteral("It could not be started: No such file or directory.")},
         {"a folder", [](const QString& reader) { QDir().mkdir(reader); },
          QStringLiteral("It could not be started: Is a directory.")},
-        {"not executable",
-         [](const QString& reader) {
-             QFile file(reader);
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             file.write("#!/bin/sh\nexit 0\n");
-         },
+        {"not executable", [](const QString& reader) { writeScript(reader, "#!/bin/sh\nexit 0\n", false); },
          QStringLiteral("It could not be started: Permission denied.")},
-        {"another program",
-         [](const QString& reader) {
-             QFile file(reader);
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             file.write("#!/bin/sh\nexit 5\n");
-             file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-         },
+        {"another program", [](const QString& reader) { writeScript(reader, "#!/bin/sh\nexit 5\n", true); },
          QStringLiteral("It ended as soon as it was started, with exit code 5.")},
         {"one that never answers",
-         [](const QString& reader) {
-             QFile file(reader);
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             file.write("#!/bin/sh\nexec /bin/sleep 60\n");
-             file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-         },
+         [](const QString& reader) { writeScript(reader, "#!/bin/sh\nexec /bin/sleep 60\n", true); },
          QStringLiteral("It did not say that it was ready within 10 seconds.")},
     };
     for (const auto& row : rows) {

@@ -1,6 +1,7 @@
 // The XMP reader process with the real vornai-xmpreader beside this test program, and with programs
 // in its place that are not the reader or break its protocol (FakeXmpReader.cpp).
 #include "ScratchFolder.h"
+#include "support/ReaderProcesses.h"
 
 #include "platform/linux/LinuxXmpReaderProcess.h"
 
@@ -76,16 +77,8 @@ void waitUntilEnded(pid_t pid)
 {
     QElapsedTimer timer;
     timer.start();
-    for (;;) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return;
-        const QByteArray text = stat.readAll();
-        const qsizetype at = text.lastIndexOf(')');
-        if (at < 0 || text.mid(at + 2, 1) == "Z" || timer.elapsed() > 5'000)
-            return;
+    while (!ReaderProcesses::hasEnded(pid) && timer.elapsed() < 5'000)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
 }
 
 bool processIsGone(pid_t pid)
@@ -101,26 +94,6 @@ QByteArray documentWithNamespaces(int count)
     for (int i = 0; i < count; ++i)
         namespaces += " xmlns:n" + QByteArray::number(i) + "=\"http://e.example/" + QByteArray::number(i) + "/\"";
     return document("Adobe Illustrator 24.0 (Macintosh)").replace("xmp:CreatorTool=", namespaces + " xmp:CreatorTool=");
-}
-
-// The readers among the children of this process that have begun to take processor time.
-QList<pid_t> busyReaders()
-{
-    QList<pid_t> found;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        // After the name: state, parent, ..., user and system ticks (the 12th and 13th).
-        if (close < 0 || fields.size() < 13 || !text.contains("(vornai-xmpreade") || fields.at(1).toLongLong() != ::getpid())
-            continue;
-        if (fields.at(11).toLongLong() + fields.at(12).toLongLong() > 0)
-            found.append(pid_t(entry.toInt()));
-    }
-    return found;
 }
 
 class XmpReaderProcessTest : public ScratchFolder {
@@ -233,7 +206,7 @@ TEST_F(XmpReaderProcessTest, AReaderThatFailedIsReplacedForTheNextDocument)
                 QElapsedTimer waited;
                 waited.start();
                 QList<pid_t> busy;
-                while ((busy = busyReaders()).isEmpty() && waited.elapsed() < 5'000)
+                while ((busy = ReaderProcesses::busyChildrenOf(::getpid())).isEmpty() && waited.elapsed() < 5'000)
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 for (pid_t pid : busy)
                     ::kill(pid, SIGSTOP);
@@ -431,8 +404,10 @@ TEST_F(XmpReaderProcessTest, RepliesOutOfTheProtocolNeverAnswerAnotherDocument)
 TEST_F(XmpReaderProcessTest, AStopEndsTheReaderAtOnce)
 {
     const QByteArray endless = write("endless.eps", kEndlessEps);
-    {
-        LinuxXmpReaderProcess reader;
+    // While the reader reads, and while a program that says nothing is waited for at its start.
+    for (const QByteArray& program : {LinuxXmpReaderProcess::besideThisProgram(), fake("mute")}) {
+        SCOPED_TRACE(program.constData());
+        LinuxXmpReaderProcess reader(program);
         std::atomic<bool> cancelled{false};
         std::thread canceller([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -459,20 +434,5 @@ TEST_F(XmpReaderProcessTest, AStopEndsTheReaderAtOnce)
         EXPECT_LT(timer.elapsed(), 1'000);
         quit.join();
         gStop = false;
-    }
-    {
-        // While a program that says nothing is waited for at its start.
-        LinuxXmpReaderProcess reader(fake("mute"));
-        std::atomic<bool> cancelled{false};
-        std::thread canceller([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            cancelled = true;
-        });
-        QElapsedTimer timer;
-        timer.start();
-        EXPECT_EQ(read(reader, endless, &cancelled).outcome, Outcome::Stopped);
-        EXPECT_LT(timer.elapsed(), 1'000);
-        canceller.join();
-        EXPECT_EQ(reader.readerProcess(), -1);
     }
 }

@@ -7,6 +7,7 @@
 #include "foundation/Localized.h"
 #include "support/CatalogueFixtures.h"
 #include "support/FileTrace.h"
+#include "support/ReaderProcesses.h"
 #include "support/SocketFile.h"
 #include "support/TracePipe.h"
 #include "support/world/TestWorld.h"
@@ -278,25 +279,32 @@ inline int rowContaining(const QJsonObject& window, const QString& text)
     return -1;
 }
 
+// A document whose versions its comments give, but whose "/DOCINFO" pdfmark has no '[' before it:
+// the XMP toolkit's PostScript reader looks for one for ever, until the reader's processor time is up.
+inline const QByteArray kEndlessAi = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Adobe Illustrator(R) 24.0\n"
+                                     "%%AI8_CreatorVersion: 24.0.0\n%%BoundingBox: 0 0 10 10\n%%EndComments\n"
+                                     "/Creator (x) /DOCINFO pdfmark\n";
+
 // The reader process of the XMP toolkit, among the children of process, once it has begun to work;
 // -1 when there is none.
 inline pid_t busyXmpReader(qint64 process)
 {
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString& entry : entries) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        // After the name: state, parent, ..., user and system ticks (the 12th and 13th).
-        if (close < 0 || fields.size() < 13 || !text.contains("(vornai-xmpreade") || fields.at(1).toLongLong() != process)
-            continue;
-        if (fields.at(11).toLongLong() + fields.at(12).toLongLong() > 0)
-            return pid_t(entry.toInt());
-    }
-    return -1;
+    const QList<pid_t> busy = ReaderProcesses::busyChildrenOf(process);
+    return busy.isEmpty() ? -1 : busy.first();
+}
+
+// Starts the product binary offscreen on the documents and waits until its XMP reader is busy with
+// one: that reader, or -1 when none was seen in time (what vornai said then is in said).
+inline pid_t startWithItsReaderBusy(QProcess& vornai, const Machine& machine, const QStringList& documents,
+                                    QString* said)
+{
+    vornai.setProcessEnvironment(machine.environment());
+    vornai.start(QStringLiteral(VORNAI_BINARY), documents);
+    pid_t reader = -1;
+    if (!vornai.waitForStarted(kTimeoutMs)
+        || !waitFor([&] { return (reader = busyXmpReader(vornai.processId())) > 0; }, kTimeoutMs))
+        *said = QString::fromLocal8Bit(vornai.readAllStandardError());
+    return reader;
 }
 
 // Runs the product binary in env (from folder, when given) and waits for its end: true when it ended

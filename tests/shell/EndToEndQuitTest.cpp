@@ -71,12 +71,9 @@ TEST(ProductBinary, TerminationWhileTheXmpReaderReadsEndsTheRunAtOnce)
                                        "%%BoundingBox: 0 0 10 10\n%%EndComments\n/Creator (x) /DOCINFO pdfmark\n");
     const QString next = machine.document(QStringLiteral("next.ai"), QStringLiteral("24.0.0"));
     QProcess vornai;
-    vornai.setProcessEnvironment(machine.environment()); // offscreen
-    vornai.start(QStringLiteral(VORNAI_BINARY), {endless, next});
-    ASSERT_TRUE(vornai.waitForStarted(kTimeoutMs));
-    pid_t reader = -1;
-    ASSERT_TRUE(waitFor([&] { return (reader = busyXmpReader(vornai.processId())) > 0; }, kTimeoutMs))
-        << qPrintable(QString::fromLocal8Bit(vornai.readAllStandardError()));
+    QString said;
+    const pid_t reader = startWithItsReaderBusy(vornai, machine, {endless, next}, &said);
+    ASSERT_GT(reader, 0) << qPrintable(said);
     QElapsedTimer timer;
     timer.start();
     vornai.terminate();

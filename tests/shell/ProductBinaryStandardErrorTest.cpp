@@ -164,10 +164,7 @@ TEST(ProductBinary, OffscreenAReadingThatPassesTheReadersLimitsIsToldAndTheRunGo
 {
     Machine machine;
     machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
-    const QString endless = machine.writeDocument(
-        QStringLiteral("endless.ai"), "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Adobe Illustrator(R) 24.0\n"
-                                      "%%AI8_CreatorVersion: 24.0.0\n%%BoundingBox: 0 0 10 10\n%%EndComments\n"
-                                      "/Creator (x) /DOCINFO pdfmark\n");
+    const QString endless = machine.writeDocument(QStringLiteral("endless.ai"), kEndlessAi);
     const QString next = machine.document(QStringLiteral("next.ai"), QStringLiteral("24.0.0"));
     QString said;
     ASSERT_TRUE(productRunsToItsEnd(machine.environment(), {endless, next}, &said)) << qPrintable(said);

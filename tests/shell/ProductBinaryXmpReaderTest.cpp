@@ -37,18 +37,12 @@ TEST(ProductBinary, AReaderStoppedWhileItReadsCostsItsDocumentFifteenSecondsAtMo
 {
     Machine machine;
     machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
-    const QString endless = machine.writeDocument(
-        QStringLiteral("endless.ai"), "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Adobe Illustrator(R) 24.0\n"
-                                      "%%AI8_CreatorVersion: 24.0.0\n%%BoundingBox: 0 0 10 10\n%%EndComments\n"
-                                      "/Creator (x) /DOCINFO pdfmark\n");
+    const QString endless = machine.writeDocument(QStringLiteral("endless.ai"), kEndlessAi);
     const QString next = machine.document(QStringLiteral("next.ai"), QStringLiteral("24.0.0"));
     QProcess vornai;
-    vornai.setProcessEnvironment(machine.environment()); // offscreen
-    vornai.start(QStringLiteral(VORNAI_BINARY), {endless, next});
-    ASSERT_TRUE(vornai.waitForStarted(kTimeoutMs));
-    pid_t reader = -1;
-    ASSERT_TRUE(waitFor([&] { return (reader = busyXmpReader(vornai.processId())) > 0; }, kTimeoutMs))
-        << qPrintable(QString::fromLocal8Bit(vornai.readAllStandardError()));
+    QString said;
+    const pid_t reader = startWithItsReaderBusy(vornai, machine, {endless, next}, &said);
+    ASSERT_GT(reader, 0) << qPrintable(said);
     ASSERT_EQ(::kill(reader, SIGSTOP), 0);
     QElapsedTimer timer;
     timer.start();

@@ -1,0 +1,49 @@
+#include "ReaderProcesses.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+
+namespace ReaderProcesses {
+
+namespace {
+
+// The fields of /proc/PID/stat after the process's name; empty when it is gone.
+QList<QByteArray> statFields(const QString& pid, QByteArray* name = nullptr)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    if (name)
+        *name = text.left(close + 1);
+    return text.mid(close + 2).split(' ');
+}
+
+} // namespace
+
+QList<pid_t> busyChildrenOf(qint64 parent)
+{
+    QList<pid_t> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QByteArray name;
+        const QList<QByteArray> fields = statFields(entry, &name);
+        // After the name: state, parent, ..., user and system ticks (the 12th and 13th).
+        if (fields.size() < 13 || !name.contains("(vornai-xmpreade") || fields.at(1).toLongLong() != parent)
+            continue;
+        if (fields.at(11).toLongLong() + fields.at(12).toLongLong() > 0)
+            found.append(pid_t(entry.toInt()));
+    }
+    return found;
+}
+
+bool hasEnded(pid_t pid)
+{
+    const QList<QByteArray> fields = statFields(QString::number(pid));
+    return fields.isEmpty() || fields.first() == "Z";
+}
+
+} // namespace ReaderProcesses
