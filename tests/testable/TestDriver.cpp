@@ -77,6 +77,7 @@ QByteArray TestDriver::describe(QWidget* window)
     object.insert(QStringLiteral("name"), window->objectName());
     object.insert(QStringLiteral("title"), window->windowTitle());
     object.insert(QStringLiteral("modal"), window->isModal() || window->windowModality() != Qt::NonModal);
+    object.insert(QStringLiteral("active"), window->isActiveWindow());
 
     if (auto* box = qobject_cast<QMessageBox*>(window)) {
         object.insert(QStringLiteral("text"), box->text());
