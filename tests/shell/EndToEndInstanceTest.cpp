@@ -33,13 +33,17 @@ TEST(EndToEnd, ASecondStartDuringAWindowJoinsTheRun)
 // The windows on screen now, as the instance lists them.
 QList<QJsonObject> shownNow(Vornai& vornai)
 {
-    const qsizetype before = vornai.windows.size();
     vornai.send("dump");
-    if (vornai.waitForAnswer() != "dumped")
-        return {};
-    const QList<QJsonObject> shown = vornai.windows.mid(before);
-    vornai.windows.resize(before); // a listing, not windows that came up
-    return shown;
+    QList<QJsonObject> shown;
+    for (;;) {
+        const QByteArray answer = vornai.waitForAnswer(); // the answers to earlier commands come first
+        if (answer.isEmpty())
+            return {};
+        if (answer == "dumped")
+            return shown;
+        if (answer.startsWith("shown "))
+            shown.append(QJsonDocument::fromJson(answer.mid(6)).object());
+    }
 }
 
 QStringList classesNow(Vornai& vornai)
@@ -66,8 +70,8 @@ bool activeNow(Vornai& vornai, const QString& className)
 // The preferences asked for during a run, by a later start or together with the documents: nothing
 // is shown while the info window is up; when it is closed, the version queued is started and the
 // preferences window comes, active. The instance stays, still the running one: a later start's
-// documents make a run of their own in it, a later --preferences is that window; closing the window
-// ends the instance, every document started once.
+// documents make a run of their own in it (its window shown there), a later --preferences is that
+// window; closing the window ends the instance, every document started once.
 TEST(EndToEnd, PreferencesAskedForDuringARunComeWhenItEnds)
 {
     for (const bool together : {false, true}) {
@@ -98,9 +102,12 @@ TEST(EndToEnd, PreferencesAskedForDuringARunComeWhenItEnds)
         ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1)); // not held back by the window
         EXPECT_EQ(first.process.state(), QProcess::Running);
 
-        Vornai later(machine, {b25});
+        // Its window comes up in the instance: the start handed its documents over.
+        Vornai later(machine, {c23, b25});
         ASSERT_TRUE(later.finishes()) << qPrintable(later.errors());
         EXPECT_TRUE(later.windowClasses().isEmpty());
+        ASSERT_FALSE(first.waitForWindow(QStringLiteral("InfoWindow")).isEmpty()) << qPrintable(first.errors());
+        first.send("click CancelButton");
         ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("25.2.0"), 1));
         Vornai again(machine, {QStringLiteral("--preferences")});
         ASSERT_TRUE(again.finishes()) << qPrintable(again.errors());
@@ -112,7 +119,7 @@ TEST(EndToEnd, PreferencesAskedForDuringARunComeWhenItEnds)
         first.send("trigger FileClose"); // Ctrl+W
         ASSERT_TRUE(first.finishes()) << qPrintable(first.errors());
         EXPECT_EQ(first.windowClasses().count(QStringLiteral("PreferencesWindow")), 1);
-        EXPECT_EQ(first.windowClasses().count(QStringLiteral("InfoWindow")), 1);
+        EXPECT_EQ(first.windowClasses().count(QStringLiteral("InfoWindow")), 2);
         EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{a24}});
         EXPECT_EQ(machine.launches(QStringLiteral("25.2.0")), QList<QStringList>{{b25}});
         EXPECT_TRUE(QFile::exists(machine.settingsFile()));

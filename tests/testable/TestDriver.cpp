@@ -174,9 +174,10 @@ void TestDriver::execute(const QByteArray& line)
     QWidget* window = frontWindow();
 
     if (verb == "dump") {
+        // "shown", not "window": a listing is no window coming up.
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
-                report(w);
+                writeLine("shown " + describe(w));
         writeLine("dumped");
         return;
     }
