@@ -510,7 +510,8 @@ void App::RunStart()
         takePendingQuit();
         if (Globals::quitRequested())
             break;
-        // Nothing more is taken in once the versions start; what arrived meanwhile joins this run.
+        // Nothing more joins the run once the versions start; what arrived meanwhile joins this run.
+        // (An instance that stays after it takes in again at once: what comes makes a run of its own.)
         if (closeIntake(true) && j < DropItems.size())
             continue;
         break;
