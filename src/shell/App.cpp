@@ -145,8 +145,12 @@ void App::startUp()
     guarded([this] { Event_Open(); });
     openDone_ = true;
     if (!Globals::quitRequested()) {
-        const QList<Held> held = held_;
+        // The documents first: a run they start keeps a request for the preferences that came before
+        // them, instead of showing the window where the run's windows would make it dead.
+        QList<Held> held = held_;
         held_.clear();
+        std::stable_partition(held.begin(), held.end(),
+                              [](const Held& request) { return request.kind == Held::Documents; });
         for (const Held& request : held)
             deliver(request);
         if (countDrop == 0 && !Globals::quitRequested())
@@ -194,6 +198,13 @@ void App::dockPreferences()
 {
     if (!openDone_) {
         held_.append(Held{Held::Preferences, {}});
+        return;
+    }
+    if (runUnderWay_) {
+        // The run's windows are modal: a preferences window shown now would be dead behind them, and
+        // would go with the quit at the run's end. It comes when the run is over.
+        preferencesKept_ = true;
+        guarded([] { Globals::SetFrontMyself(); });
         return;
     }
     guarded([this] {
@@ -431,14 +442,28 @@ void App::Event_OpenDocument(const QList<FileRef>& items)
             DropItems.append(taken.document);
     }
     // The run starts from the event loop, so that documents handed over one at a time in a burst
-    // all join it before it decides that nothing usable came.
-    if (countDrop == 1)
-        QTimer::singleShot(0, this, [this] { guarded([this] { beginRun(); }); });
+    // all join it before it decides that nothing usable came. An instance that stayed after its run
+    // makes another one.
+    if (!runUnderWay_ && (countDrop == 1 || staying_))
+        scheduleRun();
+}
+
+void App::scheduleRun()
+{
+    runUnderWay_ = true;
+    staying_ = false;
+    QTimer::singleShot(0, this, [this] { guarded([this] { beginRun(); }); });
 }
 
 void App::beginRun()
 {
-    if (DropItems.isEmpty()) {
+    if (nextDocument_ >= DropItems.size()) {
+        // Nothing usable came.
+        if (staysAfterRun()) {
+            stayForPreferences();
+            return;
+        }
+        runUnderWay_ = false;
         closeIntake(false);
         Globals::AppQuit();
         return;
@@ -454,12 +479,22 @@ bool App::closeIntake(bool accepting)
     auto closer = std::move(intakeCloser_);
     intakeCloser_ = nullptr;
     closer(accepting);
+    // Staying, the channel listens again: it closes at the end of the next run.
+    if (accepting && staysAfterRun())
+        intakeCloser_ = std::move(closer);
     return DropItems.size() > before;
+}
+
+bool App::staysAfterRun() const
+{
+    return !Globals::quitRequested() && (preferencesKept_ || (stayFor_ && stayFor_->isVisible()));
 }
 
 void App::RunStart()
 {
-    qsizetype j = 0;
+    runUnderWay_ = true;
+    // A run after an earlier one (the instance stayed) begins with the documents that came since.
+    qsizetype& j = nextDocument_;
     for (;;) {
         // The length is read on every pass: documents handed over during a window join the run.
         while (j < DropItems.size()) {
@@ -475,23 +510,69 @@ void App::RunStart()
         takePendingQuit();
         if (Globals::quitRequested())
             break;
-        // Nothing more is taken in once the versions start; what arrived meanwhile joins this run.
+        // Nothing more joins the run once the versions start; what arrived meanwhile joins this run.
+        // (An instance that stays after it takes in again at once: what comes makes a run of its own.)
         if (closeIntake(true) && j < DropItems.size())
             continue;
         break;
     }
     if (Globals::quitRequested()) {
-        // A quit asked for during the run: nothing is started.
+        // A quit asked for during the run: nothing is started, and no preferences window is shown.
+        runUnderWay_ = false;
         closeIntake(false);
         return;
     }
-    if (IllustratorApp::AppClassALL.isEmpty()) {
-        Globals::AppQuit();
+    if (!IllustratorApp::AppClassALL.isEmpty())
+        launchQueuedVersions();
+    if (Globals::quitRequested()) {
+        runUnderWay_ = false;
         return;
     }
-    launchQueuedVersions();
-    if (!Globals::quitRequested())
-        Globals::AppQuit();
+    if (staysAfterRun()) {
+        stayForPreferences();
+        return;
+    }
+    runUnderWay_ = false;
+    Globals::AppQuit();
+}
+
+void App::stayForPreferences()
+{
+    // Their documents were started: a later run must not start them again.
+    for (const IllustratorApp::AppClassPtr& entry : std::as_const(IllustratorApp::AppClassALL))
+        entry->OpenFilePaths.clear();
+    runUnderWay_ = false;
+    staying_ = true;
+    if (preferencesKept_) {
+        preferencesKept_ = false;
+        guarded([this] {
+            if (!m)
+                m = std::make_unique<MyApplicationDelegate>();
+            m->choosePreferences();
+            PreferencesWindow* window = PreferencesWindow::instance();
+            stayFor_ = window;
+            connect(window, &QObject::destroyed, this, &App::preferencesWindowGone, Qt::UniqueConnection);
+        });
+    }
+    if (!stayFor_ || !stayFor_->isVisible()) {
+        // No window came up after all: the run ends as any other.
+        preferencesWindowGone();
+        return;
+    }
+    // Documents handed over while the versions were started make the next run.
+    if (nextDocument_ < DropItems.size())
+        scheduleRun();
+}
+
+void App::preferencesWindowGone()
+{
+    // The window the instance stayed for is closed: it ends as its run would have. A run under way
+    // ends it itself, once its documents are done.
+    if (!staying_ || runUnderWay_ || Globals::quitRequested())
+        return;
+    staying_ = false;
+    closeIntake(false);
+    Globals::AppQuit();
 }
 
 void App::takePendingQuit()

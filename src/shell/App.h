@@ -50,13 +50,21 @@ public:
     void openDocuments(const QList<FileRef>& items);
     // A later start without documents: bring the application to the front.
     void activate();
-    // The Preferences item of the launcher menu.
+    // The Preferences item of the launcher menu. Asked for during a run of documents, the window comes
+    // once the run is over, and the instance then stays until it is closed.
     void dockPreferences();
 
-    // Called once when the run has taken its last document and before it starts any version, with
+    // Called when the run has taken its last document and before it starts any version, with
     // whether further documents may still join; it may hand over documents (openDocuments) that the
-    // run then takes too. The single-instance channel closes there.
+    // run then takes too. The single-instance channel closes there, for good unless the instance stays
+    // after the run (staysAfterRun, asked before the channel lets its lock go): the closer is then
+    // called again at the end of the next run.
     void setIntakeCloser(std::function<void(bool accepting)> closer) { intakeCloser_ = std::move(closer); }
+    // Whether the instance stays when its run is over: for the preferences window asked for during the
+    // run, or shown after an earlier run and still open. A quit asked for ends it all the same. While it
+    // stays it takes requests as an idle instance does (the intake, closed at the run's end, opens
+    // again), and documents handed to it make a run of their own.
+    bool staysAfterRun() const;
 
     // Called by the run between documents and before each start of a version: hands on a quit that
     // was asked for from outside (a termination signal) and is still waiting for the event loop,
@@ -105,8 +113,11 @@ private:
 
     void startUp();
     void deliver(const Held& request);
+    void scheduleRun();
     void beginRun();
     void runOne(const FileRef& item);
+    void stayForPreferences();
+    void preferencesWindowGone();
     bool closeIntake(bool accepting);
     void takePendingQuit();
     void launchQueuedVersions();
@@ -120,6 +131,11 @@ private:
     bool preferencesInForce_ = false; // read (or reset) at start-up: Close may write them
     bool closed_ = false;
     QList<Held> held_;
+    bool runUnderWay_ = false;     // from the moment a run is scheduled until it is over
+    bool staying_ = false;         // the run is over and the instance stays for the preferences window
+    bool preferencesKept_ = false; // asked for during the run: shown when it is over
+    qsizetype nextDocument_ = 0;   // the first document of the queue that no run has taken
+    QPointer<QWidget> stayFor_;    // the preferences window the instance stays for
     std::function<void(bool)> intakeCloser_;
     std::function<void()> pendingQuit_;
     QPointer<IdleWindow> idle_;

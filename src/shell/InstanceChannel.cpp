@@ -380,6 +380,15 @@ void InstanceChannel::stopAccepting(bool accepting)
     for (QLocalSocket* socket : late)
         advance(socket, true);
     closing_ = false;
+    // Still the holder of the lock, so nobody else listens there: the starts that came meanwhile and
+    // found no socket try again until it is back.
+    if (accepting && keepListening && keepListening()) {
+        QLocalServer::removeServer(serverName());
+        if (server_->listen(serverName())) {
+            stopped_ = false;
+            return;
+        }
+    }
     // The next start may listen now.
     if (lock_)
         lock_->unlock();

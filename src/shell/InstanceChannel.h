@@ -18,7 +18,8 @@ class InstanceLock;
 // "come to the front") to the running instance over a per-user local socket and exits; a start that
 // finds no instance listening becomes the running instance itself. The running instance stops
 // accepting before it starts the versions at the end of its run, so a request either joins the run
-// or is turned away, and the start that was turned away becomes the next running instance.
+// or is turned away, and the start that was turned away becomes the next running instance. An
+// instance that stays after its run (for a window asked for during it) listens again at once.
 //
 // Only the holder of the instance lock (vornai.lock beside the socket) listens, and it holds the lock
 // for as long as it listens: so a start that holds the lock knows that nobody listens and may remove a
@@ -58,12 +59,16 @@ public:
     std::function<bool(const Request&)> onRequest;
     // Whether requests are still taken (false turns them away, e.g. once a quit was asked for).
     std::function<bool()> isAccepting;
+    // Asked when stopAccepting(true) has answered its starts, before the lock goes: true when the
+    // instance stays the running one after all (a request it took keeps it up). It then listens again.
+    std::function<bool()> keepListening;
 
     bool isListening() const;
 
     // Stops listening, answers the starts that reached it (their requests taken with `accepting`, or
     // turned away; a start that does not commit in a short while is turned away), then lets the
-    // instance lock go. Later calls do nothing.
+    // instance lock go. Later calls do nothing. Taking requests, it listens again instead when
+    // keepListening says so, and stops for good only at a later call.
     void stopAccepting(bool accepting);
 
     // The instance lock of this user, beside the socket.

@@ -75,6 +75,16 @@ QAction* menuItem(const char* name)
     return MainMenuBar::instance()->item(QLatin1String(name));
 }
 
+// The preferences windows on screen (asking PreferencesWindow for one would make one).
+QList<PreferencesWindow*> shownPreferences()
+{
+    QList<PreferencesWindow*> shown;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* preferences = qobject_cast<PreferencesWindow*>(window); preferences && window->isVisible())
+            shown.append(preferences);
+    return shown;
+}
+
 } // namespace
 
 // --- Start-up ---------------------------------------------------------------------------------
@@ -895,4 +905,181 @@ TEST(AppRun, AWindowEndedByAQuitIsClosedAsUsual)
     EXPECT_TRUE(closed);
     EXPECT_EQ(forPlefs::pInfoWindowWidth, widened);
     EXPECT_TRUE(world.catalogue.launcher.calls.isEmpty());
+}
+
+// --- The preferences asked for during a run ---------------------------------------------------
+
+// A request for the preferences that comes during a run of documents is kept: no window while the
+// run's windows are up (it would be dead behind them and go with the quit at the run's end). Once
+// the run is over and its versions are started, the window comes, active, and the instance stays,
+// its intake open again, until the window is closed; then it ends as the run would have.
+TEST(AppRun, PreferencesAskedForDuringARunComeWhenItIsOver)
+{
+    enum class When {
+        WithTheDocumentsAtStart,
+        BeforeTheDocumentsAtStart,
+        BeforeTheRunBegins,
+        DuringTheInfoWindow,
+        WhileTheIntakeCloses
+    };
+    const struct {
+        const char* what;
+        When when;
+    } rows[] = {
+        {"handed in with the documents at start", When::WithTheDocumentsAtStart},
+        {"held at start-up before the documents", When::BeforeTheDocumentsAtStart},
+        {"after the documents, before the run begins", When::BeforeTheRunBegins},
+        {"while the info window is up", When::DuringTheInfoWindow},
+        {"while the intake closes at the run's end", When::WhileTheIntakeCloses},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TestWorld world;
+        const QByteArray il24 = world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+        const QByteArray a24 = world.writeDocument(QStringLiteral("a24.ai"), QStringLiteral("24.0.0"));
+        const QByteArray c23 = world.writeDocument(QStringLiteral("c23.ai"), QStringLiteral("23.0.0"));
+        App app;
+        QList<bool> closings;
+        app.setIntakeCloser([&](bool accepting) {
+            closings.append(accepting);
+            if (row.when == When::WhileTheIntakeCloses && closings.size() == 1)
+                app.dockPreferences(); // a start the closing channel answers
+        });
+        int windows = 0;
+        bool preferencesDuring = true;
+        onNextModal([&](QWidget* window) {
+            ++windows;
+            if (row.when == When::DuringTheInfoWindow)
+                app.dockPreferences();
+            preferencesDuring = !shownPreferences().isEmpty();
+            clickIn(window, "CancelButton");
+        });
+        switch (row.when) {
+        case When::WithTheDocumentsAtStart: // as main() hands in "vornai DOC --preferences"
+            app.openDocuments(refs({a24, c23}));
+            app.dockPreferences();
+            startUp(app);
+            break;
+        case When::BeforeTheDocumentsAtStart: // two later starts during a warning at start-up
+            app.dockPreferences();
+            app.openDocuments(refs({a24, c23}));
+            startUp(app);
+            break;
+        case When::BeforeTheRunBegins:
+            startUp(app);
+            app.openDocuments(refs({a24, c23}));
+            app.dockPreferences();
+            break;
+        case When::DuringTheInfoWindow:
+        case When::WhileTheIntakeCloses:
+            startUp(app);
+            app.openDocuments(refs({a24, c23}));
+            break;
+        }
+        ASSERT_TRUE(waitFor([] { return !shownPreferences().isEmpty(); }, 15000));
+        PreferencesWindow* window = shownPreferences().constFirst();
+        EXPECT_EQ(windows, 1);
+        EXPECT_FALSE(preferencesDuring);
+        // The versions were started at the run's end, not held back by the window.
+        ASSERT_EQ(world.catalogue.launcher.calls.size(), 1);
+        EXPECT_EQ(world.catalogue.launcher.calls[0].bundle, il24);
+        EXPECT_EQ(world.catalogue.launcher.calls[0].documents, QList<QByteArray>{a24});
+        EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
+        EXPECT_TRUE(window->isAncestorOf(QApplication::focusWidget()));
+        EXPECT_TRUE(world.fakes.app.quitRequests.isEmpty());
+        EXPECT_TRUE(app.staysAfterRun());
+        EXPECT_EQ(closings, QList<bool>{true});
+
+        window->close();
+        ASSERT_TRUE(waitFor([&] { return !world.fakes.app.quitRequests.isEmpty(); }));
+        EXPECT_EQ(world.fakes.app.quitRequests, QList<int>{0});
+        EXPECT_EQ(closings, (QList<bool>{true, false}));
+        EXPECT_EQ(world.catalogue.launcher.calls.size(), 1);
+    }
+}
+
+// A quit asked for during the run ends it as always, the request for the preferences with it: no
+// window comes, nothing is started.
+TEST(AppRun, AQuitDuringTheRunDropsThePreferencesAskedFor)
+{
+    TestWorld world;
+    world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    const QByteArray a24 = world.writeDocument(QStringLiteral("a24.ai"), QStringLiteral("24.0.0"));
+    const QByteArray c23 = world.writeDocument(QStringLiteral("c23.ai"), QStringLiteral("23.0.0"));
+    App app;
+    QList<bool> closings;
+    app.setIntakeCloser([&](bool accepting) { closings.append(accepting); });
+    startUp(app);
+    onNextModal([&](QWidget* window) {
+        app.dockPreferences();
+        menuItem("FileQuit")->trigger(); // Ctrl+Q
+        clickIn(window, "CancelButton"); // the fake quit leaves the window to close
+    });
+    app.openDocuments(refs({a24, c23}));
+    ASSERT_TRUE(runEnded(world));
+    ASSERT_TRUE(waitFor([&] { return !app.iw || !app.iw->isVisible(); }));
+    QTest::qWait(100);
+    EXPECT_TRUE(shownPreferences().isEmpty());
+    EXPECT_FALSE(app.staysAfterRun());
+    EXPECT_TRUE(world.catalogue.launcher.calls.isEmpty());
+    EXPECT_EQ(world.fakes.app.quitRequests.size(), 1);
+    EXPECT_EQ(closings, QList<bool>{false});
+}
+
+// While the instance stays for the preferences window after its run, it takes what comes as an idle
+// instance does: documents make a run of their own, which starts none of the earlier run's documents
+// again, and the preferences asked for again are that same window. Closed while such a run is under
+// way, the window leaves the end to the run, which quits once.
+TEST(AppRun, AnInstanceThatStaysForThePreferencesTakesLaterRequests)
+{
+    TestWorld world;
+    const QByteArray il24 = world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    const QByteArray il25 = world.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
+    const QByteArray a24 = world.writeDocument(QStringLiteral("a24.ai"), QStringLiteral("24.0.0"));
+    const QByteArray c23 = world.writeDocument(QStringLiteral("c23.ai"), QStringLiteral("23.0.0"));
+    const QByteArray b25 = world.writeDocument(QStringLiteral("b25.ai"), QStringLiteral("25.2.0"));
+    const QByteArray d22 = world.writeDocument(QStringLiteral("d22.ai"), QStringLiteral("22.0.0"));
+    App app;
+    QList<bool> closings;
+    app.setIntakeCloser([&](bool accepting) { closings.append(accepting); });
+    startUp(app);
+    onNextModal([&](QWidget* window) {
+        app.dockPreferences();
+        clickIn(window, "CancelButton");
+    });
+    app.openDocuments(refs({a24, c23}));
+    ASSERT_TRUE(waitFor([] { return !shownPreferences().isEmpty(); }, 15000));
+    QPointer<PreferencesWindow> window = shownPreferences().constFirst();
+    ASSERT_EQ(world.catalogue.launcher.calls.size(), 1);
+
+    // Documents: a run of their own, and the instance stays on.
+    app.openDocuments(refs({b25}));
+    ASSERT_TRUE(waitFor([&] { return world.catalogue.launcher.calls.size() >= 2; }));
+    EXPECT_EQ(world.catalogue.launcher.calls[1].bundle, il25);
+    EXPECT_EQ(world.catalogue.launcher.calls[1].documents, QList<QByteArray>{b25});
+    ASSERT_TRUE(waitFor([&] { return app.staysAfterRun() && closings.size() == 2; }));
+    EXPECT_TRUE(world.fakes.app.quitRequests.isEmpty());
+
+    // The preferences again: the window that is up, in front.
+    app.dockPreferences();
+    EXPECT_EQ(shownPreferences(), QList<PreferencesWindow*>{window.data()});
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
+    EXPECT_TRUE(world.fakes.app.quitRequests.isEmpty());
+
+    // Closed while the next run shows its window.
+    onNextModal([&](QWidget* shown) {
+        window->close();
+        waitFor([&] { return window.isNull(); }, 2000);
+        EXPECT_TRUE(world.fakes.app.quitRequests.isEmpty()) << "the run is under way";
+        clickIn(shown, "CancelButton");
+    });
+    app.openDocuments(refs({d22}));
+    ASSERT_TRUE(runEnded(world));
+    EXPECT_TRUE(window.isNull());
+    QTest::qWait(100);
+    EXPECT_EQ(world.fakes.app.quitRequests, QList<int>{0});
+    EXPECT_EQ(closings, (QList<bool>{true, true, true}));
+    ASSERT_EQ(world.catalogue.launcher.calls.size(), 2); // nothing started twice
+    EXPECT_EQ(world.catalogue.launcher.calls[0].bundle, il24);
+    EXPECT_EQ(world.catalogue.launcher.calls[0].documents, QList<QByteArray>{a24});
 }

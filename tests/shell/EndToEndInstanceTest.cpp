@@ -30,6 +30,134 @@ TEST(EndToEnd, ASecondStartDuringAWindowJoinsTheRun)
     EXPECT_EQ(machine.launches(QStringLiteral("25.2.0")), QList<QStringList>{{b25}});
 }
 
+// The windows on screen now, as the instance lists them.
+QList<QJsonObject> shownNow(Vornai& vornai)
+{
+    vornai.send("dump");
+    QList<QJsonObject> shown;
+    for (;;) {
+        const QByteArray answer = vornai.waitForAnswer(); // the answers to earlier commands come first
+        if (answer.isEmpty())
+            return {};
+        if (answer == "dumped")
+            return shown;
+        if (answer.startsWith("shown "))
+            shown.append(QJsonDocument::fromJson(answer.mid(6)).object());
+    }
+}
+
+QStringList classesNow(Vornai& vornai)
+{
+    QStringList classes;
+    for (const QJsonObject& window : shownNow(vornai))
+        classes.append(window.value(QStringLiteral("class")).toString());
+    return classes;
+}
+
+// Whether the window of that class is, or soon becomes, the active one.
+bool activeNow(Vornai& vornai, const QString& className)
+{
+    return waitFor(
+        [&] {
+            for (const QJsonObject& window : shownNow(vornai))
+                if (window.value(QStringLiteral("class")).toString() == className)
+                    return window.value(QStringLiteral("active")).toBool();
+            return false;
+        },
+        kTimeoutMs);
+}
+
+// The preferences asked for during a run, by a later start or together with the documents: nothing
+// is shown while the info window is up; when it is closed, the version queued is started and the
+// preferences window comes, active. The instance stays, still the running one: a later start's
+// documents make a run of their own in it (its window shown there), a later --preferences is that
+// window; closing the window ends the instance, every document started once.
+TEST(EndToEnd, PreferencesAskedForDuringARunComeWhenItEnds)
+{
+    for (const bool together : {false, true}) {
+        SCOPED_TRACE(together ? "vornai DOCUMENTS --preferences" : "vornai --preferences during the window");
+        Machine machine;
+        machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+        machine.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
+        const QString a24 = machine.document(QStringLiteral("a24.ai"), QStringLiteral("24.0.0"));
+        const QString c23 = machine.document(QStringLiteral("c23.ai"), QStringLiteral("23.0.0"));
+        const QString b25 = machine.document(QStringLiteral("b25.ai"), QStringLiteral("25.2.0"));
+
+        QStringList arguments{a24, c23};
+        if (together)
+            arguments.append(QStringLiteral("--preferences"));
+        Vornai first(machine, arguments);
+        ASSERT_FALSE(first.waitForWindow(QStringLiteral("InfoWindow")).isEmpty()) << qPrintable(first.errors());
+        if (!together) {
+            Vornai preferences(machine, {QStringLiteral("--preferences")});
+            ASSERT_TRUE(preferences.finishes()) << qPrintable(preferences.errors()); // handed over, and done
+        }
+        const QStringList during = classesNow(first);
+        EXPECT_TRUE(during.contains(QStringLiteral("InfoWindow"))) << qPrintable(during.join(u','));
+        EXPECT_FALSE(during.contains(QStringLiteral("PreferencesWindow"))) << qPrintable(during.join(u','));
+
+        first.send("click CancelButton");
+        ASSERT_FALSE(first.waitForWindow(QStringLiteral("PreferencesWindow")).isEmpty()) << qPrintable(first.errors());
+        EXPECT_TRUE(activeNow(first, QStringLiteral("PreferencesWindow")));
+        ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1)); // not held back by the window
+        EXPECT_EQ(first.process.state(), QProcess::Running);
+
+        // Its window comes up in the instance: the start handed its documents over.
+        Vornai later(machine, {c23, b25});
+        ASSERT_TRUE(later.finishes()) << qPrintable(later.errors());
+        EXPECT_TRUE(later.windowClasses().isEmpty());
+        ASSERT_FALSE(first.waitForWindow(QStringLiteral("InfoWindow")).isEmpty()) << qPrintable(first.errors());
+        first.send("click CancelButton");
+        ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("25.2.0"), 1));
+        Vornai again(machine, {QStringLiteral("--preferences")});
+        ASSERT_TRUE(again.finishes()) << qPrintable(again.errors());
+        EXPECT_TRUE(again.windowClasses().isEmpty());
+        EXPECT_TRUE(activeNow(first, QStringLiteral("PreferencesWindow")));
+        EXPECT_EQ(classesNow(first).count(QStringLiteral("PreferencesWindow")), 1);
+        EXPECT_EQ(first.process.state(), QProcess::Running);
+
+        first.send("trigger FileClose"); // Ctrl+W
+        ASSERT_TRUE(first.finishes()) << qPrintable(first.errors());
+        EXPECT_EQ(first.windowClasses().count(QStringLiteral("PreferencesWindow")), 1);
+        EXPECT_EQ(first.windowClasses().count(QStringLiteral("InfoWindow")), 2);
+        EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), QList<QStringList>{{a24}});
+        EXPECT_EQ(machine.launches(QStringLiteral("25.2.0")), QList<QStringList>{{b25}});
+        EXPECT_TRUE(QFile::exists(machine.settingsFile()));
+    }
+}
+
+// A quit signal while the preferences are asked for ends the instance as a quit does, at once: during
+// the run, no preferences window comes and nothing is started; after it, the window goes. Either
+// way the preferences are saved.
+TEST(EndToEnd, AQuitSignalWithThePreferencesAskedForEndsTheInstance)
+{
+    for (const bool runOver : {false, true}) {
+        SCOPED_TRACE(runOver ? "the window up after the run" : "the info window up");
+        Machine machine;
+        machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+        const QString a24 = machine.document(QStringLiteral("a24.ai"), QStringLiteral("24.0.0"));
+        const QString c23 = machine.document(QStringLiteral("c23.ai"), QStringLiteral("23.0.0"));
+        Vornai first(machine, {a24, c23, QStringLiteral("--preferences")});
+        ASSERT_FALSE(first.waitForWindow(QStringLiteral("InfoWindow")).isEmpty()) << qPrintable(first.errors());
+        if (runOver) {
+            first.send("click CancelButton");
+            ASSERT_FALSE(first.waitForWindow(QStringLiteral("PreferencesWindow")).isEmpty());
+        }
+        first.process.terminate();
+        ASSERT_TRUE(first.finishes()) << qPrintable(first.errors());
+        EXPECT_EQ(first.windowClasses().contains(QStringLiteral("PreferencesWindow")), runOver);
+        if (runOver)
+            EXPECT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+        else
+            EXPECT_TRUE(machine.launches(QStringLiteral("24.0.0")).isEmpty());
+        EXPECT_TRUE(QFile::exists(machine.settingsFile()));
+
+        // The next start is the running instance itself.
+        Vornai next(machine, {});
+        ASSERT_FALSE(next.waitForWindow(QStringLiteral("IdleWindow")).isEmpty()) << qPrintable(next.errors());
+    }
+}
+
 TEST(EndToEnd, AnIdleInstanceTakesALaterStartsDocuments)
 {
     Machine machine;

@@ -430,6 +430,53 @@ TEST(InstanceChannel, TheInstanceActsOnlyOnACommittedRequest)
     }
 }
 
+// An instance that finds, as its intake closes, that it stays the running one after all (a request
+// it took keeps it up) listens again and keeps its lock: a later start hands its request to it instead
+// of becoming an instance beside it. Closed turning starts away, it lets go whatever it would say.
+TEST(InstanceChannel, AnInstanceThatStaysListensAgain)
+{
+    PrivateRuntimeFolder runtime;
+    const QByteArray lock = QFile::encodeName(InstanceChannel::lockPath());
+    InstanceChannel instance;
+    ASSERT_EQ(instance.elect({InstanceChannel::Command::Activate, {}}), InstanceChannel::Role::Primary);
+    QList<InstanceChannel::Request> served;
+    instance.onRequest = [&](const InstanceChannel::Request& request) {
+        served.append(request);
+        return true;
+    };
+    int asked = 0;
+    instance.keepListening = [&] {
+        ++asked;
+        return true;
+    };
+    instance.stopAccepting(true);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(instance.isListening());
+    platform::InstanceLock other(lock);
+    EXPECT_EQ(other.tryLock(), platform::InstanceLock::Result::Busy);
+
+    const InstanceChannel::Request sent{InstanceChannel::Command::Preferences, {}};
+    std::atomic<bool> done{false};
+    InstanceChannel::Role role = InstanceChannel::Role::Failed;
+    std::thread sender([&] {
+        InstanceChannel start;
+        role = start.elect(sent);
+        start.stopAccepting(false);
+        done = true;
+    });
+    const bool ended = waitFor([&] { return done.load(); }, 10000);
+    sender.join();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(role, InstanceChannel::Role::Forwarded);
+    ASSERT_EQ(served.size(), 1);
+    EXPECT_EQ(served.front().command, InstanceChannel::Command::Preferences);
+
+    instance.stopAccepting(false);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(instance.isListening());
+    EXPECT_EQ(other.tryLock(), platform::InstanceLock::Result::Locked);
+}
+
 // Something at the lock path that no start made is dealt with at once: removed when it can be,
 // else the start goes on without the channel, and says why.
 TEST(InstanceChannel, SomethingElseAtTheLockPathIsDealtWithAtOnce)

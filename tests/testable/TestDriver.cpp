@@ -77,6 +77,7 @@ QByteArray TestDriver::describe(QWidget* window)
     object.insert(QStringLiteral("name"), window->objectName());
     object.insert(QStringLiteral("title"), window->windowTitle());
     object.insert(QStringLiteral("modal"), window->isModal() || window->windowModality() != Qt::NonModal);
+    object.insert(QStringLiteral("active"), window->isActiveWindow());
 
     if (auto* box = qobject_cast<QMessageBox*>(window)) {
         object.insert(QStringLiteral("text"), box->text());
@@ -173,9 +174,10 @@ void TestDriver::execute(const QByteArray& line)
     QWidget* window = frontWindow();
 
     if (verb == "dump") {
+        // "shown", not "window": a listing is no window coming up.
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
-                report(w);
+                writeLine("shown " + describe(w));
         writeLine("dumped");
         return;
     }

@@ -25,7 +25,8 @@ private:
 // The end-to-end tests' hands and eyes inside vornai-testable (never in the product): every window
 // that is shown is described on standard output as one line "window {json}", and lines read from
 // standard input act on the front window the way a user would ("click NAME", "select ROW",
-// "trigger ITEM", "grab WINDOW FILE", "throw TEXT", "dump").
+// "trigger ITEM", "grab WINDOW FILE", "throw TEXT"); "dump" lists the windows on screen, one line
+// "shown {json}" each, then "dumped".
 class TestDriver : public QObject {
     Q_OBJECT
 

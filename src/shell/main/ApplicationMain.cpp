@@ -225,6 +225,7 @@ int applicationMain(int argc, char** argv, const ApplicationAttachment& attach)
             return true;
         };
         app.setIntakeCloser([&channel](bool accepting) { channel.stopAccepting(accepting); });
+        channel.keepListening = [&app] { return app.staysAfterRun(); };
     }
     if (!commandLine.documents.isEmpty())
         app.openDocuments(fileRefs(commandLine.documents));
