@@ -21,6 +21,7 @@
 #include "shell/InstanceChannel.h"
 #include "shell/ShellApplication.h"
 #include "shell/main/DisplayDiagnostics.h"
+#include "shell/main/ToolkitMessages.h"
 
 #include <QFile>
 #include <QIcon>
@@ -50,7 +51,9 @@ int applicationMain(int argc, char** argv, const ApplicationAttachment& attach)
     static char fallbackName[] = "vornai";
     char* toolkitArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
     int toolkitArgc = 1;
-    // While the toolkit sets up its window system, our advice where it cannot reach a display.
+    // What the toolkit says goes to standard error less what nobody can act on, and while it sets up
+    // its window system, with our advice where it cannot reach a display.
+    const ToolkitMessages toolkitMessages;
     DisplayDiagnostics displayDiagnostics(toolkitArgv[0]);
     ShellApplication application(toolkitArgc, toolkitArgv);
     displayDiagnostics.end();
