@@ -6,6 +6,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Localized.h"
 #include "platform/DocumentSource.h"
+#include "platform/RuntimeFolder.h"
 #include "platform/Services.h"
 #include "platform/StandardError.h"
 #include "platform/linux/FileDialogSavePanel.h"
@@ -20,6 +21,7 @@
 #include "shell/DocumentIntake.h"
 #include "shell/InstanceChannel.h"
 #include "shell/ShellApplication.h"
+#include "shell/ShellTexts.h"
 #include "shell/main/DisplayDiagnostics.h"
 #include "shell/main/ToolkitMessages.h"
 
@@ -62,6 +64,12 @@ int applicationMain(int argc, char** argv, const ApplicationAttachment& attach)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vornai/vornai.svg")));
     // The toolkit's own dialogs and standard buttons speak the language of our texts.
     LocalizedCatalogue::installToolkitTranslations();
+
+    // The toolkit has looked for the runtime folder already, and the instance looks for it next: a
+    // folder XDG_RUNTIME_DIR names that cannot be used is named once, with the one used instead.
+    const QString runtimeNotice = ShellTexts::runtimeFolderNotice(platform::chooseRuntimeFolder());
+    if (!runtimeNotice.isEmpty())
+        platform::sayOnStandardError(runtimeNotice);
 
     for (const QString& option : commandLine.unknownOptions)
         std::fprintf(stderr, "vornai: unknown option %s ignored\n", qPrintable(option));

@@ -29,7 +29,6 @@ struct HeldMessage {
 QList<HeldMessage> heldMessages;
 
 constexpr QLatin1String kNoX11Connection("could not connect to display");
-constexpr QLatin1String kRuntimeFolderFallback("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to");
 
 // Whether the window-system plugin just said that it could not reach its display (the X server of
 // DISPLAY, or a Wayland compositor). The toolkit ends that start with the same fatal error as any
@@ -88,10 +87,6 @@ QString unreachableDisplayAdvice()
 void startUpMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type != QtFatalMsg) {
-        // The toolkit, looking for a window system, announces where it falls back to where the
-        // session names no runtime folder: the instance finds that folder without a word.
-        if (type == QtWarningMsg && message.startsWith(kRuntimeFolderFallback))
-            return;
         if (saysDisplayUnreachable(context, message))
             displayUnreachable = true;
         // From there on the toolkit's account of the failure, which blames its plugin, is kept back:

@@ -19,7 +19,7 @@ constexpr QLatin1String kNothingDone[] = {
     QLatin1String("This plugin does not support grabbing the mouse"),
 };
 
-// The toolkit's plain warnings, without a category of their own.
+// Both kinds of lines are the toolkit's plain warnings, without a category of their own.
 bool isPlainWarning(QtMsgType type, const QMessageLogContext& context)
 {
     return (type == QtWarningMsg || type == QtCriticalMsg)
@@ -37,9 +37,19 @@ bool saysNothingIsDoneOffscreen(QtMsgType type, const QMessageLogContext& contex
     return false;
 }
 
+// The toolkit's warnings about the folder XDG_RUNTIME_DIR names or the one it falls back to, given on
+// every lookup: a bad folder is named once, in our words, by the start itself.
+bool isAboutTheRuntimeFolder(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (!isPlainWarning(type, context) || !message.startsWith(QLatin1String("QStandardPaths: ")))
+        return false;
+    return message.contains(QLatin1String("runtime directory"))
+           || message.contains(QLatin1String("XDG_RUNTIME_DIR not set"));
+}
+
 void filtered(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (saysNothingIsDoneOffscreen(type, context, message))
+    if (saysNothingIsDoneOffscreen(type, context, message) || isAboutTheRuntimeFolder(type, context, message))
         return;
     if (passedOn)
         passedOn(type, context, message);
