@@ -549,5 +549,37 @@ X サーバは、自分の鍵を示したプログラムだけを受け入れま
         <source>Localized.kMassage_XmpReaderGoingOn</source>
         <translation>Vorn Ai を再び起動するまで、書類は XMP ツールキットを使わずに読み込まれます。ツールキットでしか見つからない CreatorTool は空のままになります。</translation>
     </message>
+    <message>
+        <source>Localized.kMassage_RuntimeFolderNotUsed</source>
+        <translation>XDG_RUNTIME_DIR が指すランタイムフォルダ「%1」は使用しません：%2。代わりにフォルダ「%3」を使用します。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_RuntimeFolderNoneUsable</source>
+        <translation>XDG_RUNTIME_DIR が指すランタイムフォルダ「%1」は使用しません：%2。代わりのフォルダ「%3」も使用できません：%4。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_RuntimeFolderFallbackUnusable</source>
+        <translation>XDG_RUNTIME_DIR が設定されておらず、代わりのフォルダ「%1」もランタイムフォルダとして使用できません：%2。</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_RuntimeFolder_CannotBeMade</source>
+        <translation>作成できません（%1）</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_RuntimeFolder_Link</source>
+        <translation>シンボリックリンクです</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_RuntimeFolder_NotAFolder</source>
+        <translation>フォルダではありません</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_RuntimeFolder_SomeoneElses</source>
+        <translation>所有者が %2 ではなく %1 です</translation>
+    </message>
+    <message>
+        <source>Localized.kMassage_RuntimeFolder_NotPrivate</source>
+        <translation>アクセス権が 0700 ではなく %1 です</translation>
+    </message>
 </context>
 </TS>

@@ -7,7 +7,26 @@
 namespace ShellTexts {
 
 namespace {
+
 const QString CR = QStringLiteral("\r");
+
+QString whyNotUsed(const platform::RuntimeFolderRefusal& refusal, const QString& language)
+{
+    using Why = platform::RuntimeFolderRefusal::Why;
+    switch (refusal.why) {
+    case Why::CannotBeMade: return Localized::kMassage_RuntimeFolder_CannotBeMade(language).arg(refusal.systemReason);
+    case Why::Link: return Localized::kMassage_RuntimeFolder_Link(language);
+    case Why::NotAFolder: return Localized::kMassage_RuntimeFolder_NotAFolder(language);
+    case Why::SomeoneElses:
+        return Localized::kMassage_RuntimeFolder_SomeoneElses(language).arg(refusal.owner, refusal.user);
+    case Why::NotPrivate:
+        return Localized::kMassage_RuntimeFolder_NotPrivate(language).arg(
+            QStringLiteral("0%1").arg(refusal.mode, 3, 8, QLatin1Char('0')));
+    case Why::NotRefused: break;
+    }
+    return QString();
+}
+
 } // namespace
 
 Alert defect2200(const QString& language)
@@ -82,6 +101,26 @@ QString aboutVersionLine(const QString& version, qint64 buildNumber, const QStri
 QString idleHint(const QString& language)
 {
     return Localized::kIdleHint(language);
+}
+
+QString runtimeFolderNotice(const platform::RuntimeFolderChoice& choice, const QString& language)
+{
+    // Each a single call, so that a "%1" inside a folder's name is not filled in.
+    const QString named = QDir::toNativeSeparators(choice.named);
+    const QString fallback = QDir::toNativeSeparators(choice.fallback);
+    if (choice.named.isEmpty()) {
+        if (!choice.fallbackRefusal.refused())
+            return QString();
+        return Localized::kMassage_RuntimeFolderFallbackUnusable(language).arg(
+            fallback, whyNotUsed(choice.fallbackRefusal, language));
+    }
+    if (!choice.namedRefusal.refused())
+        return QString();
+    if (!choice.fallbackRefusal.refused())
+        return Localized::kMassage_RuntimeFolderNotUsed(language).arg(named, whyNotUsed(choice.namedRefusal, language),
+                                                                      fallback);
+    return Localized::kMassage_RuntimeFolderNoneUsable(language).arg(
+        named, whyNotUsed(choice.namedRefusal, language), fallback, whyNotUsed(choice.fallbackRefusal, language));
 }
 
 } // namespace ShellTexts

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/AlertRouting.h"
+#include "platform/RuntimeFolder.h"
 #include "platform/SettingsStore.h"
 
 #include <QString>
@@ -29,5 +30,10 @@ Alert preferencesNotSaved(const QString& file, const platform::SettingsStore::Fa
 // The About panel's version line ("Version 1.0.0 (12)") and the idle window's hint.
 QString aboutVersionLine(const QString& version, qint64 buildNumber, const QString& language = QString());
 QString idleHint(const QString& language = QString());
+
+// The one line that says which runtime folder is used where XDG_RUNTIME_DIR names one that is not,
+// and why; or that none can be used. Empty where nothing is to be said: the folder named is used, or
+// XDG_RUNTIME_DIR is not set and the folder used in its place can be.
+QString runtimeFolderNotice(const platform::RuntimeFolderChoice& choice, const QString& language = QString());
 
 } // namespace ShellTexts

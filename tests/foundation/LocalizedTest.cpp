@@ -222,6 +222,23 @@ const struct {
     {"Localized.kMassage_XmpReaderGoingOn", Localized::kMassage_XmpReaderGoingOn,
      "Until Vorn Ai is started again, documents are read without the XMP toolkit: a CreatorTool that only the "
      "toolkit finds is left empty."},
+    {"Localized.kMassage_RuntimeFolderNotUsed", Localized::kMassage_RuntimeFolderNotUsed,
+     "The runtime folder \u201c%1\u201d that XDG_RUNTIME_DIR names is not used: %2. The folder \u201c%3\u201d is used "
+     "instead."},
+    {"Localized.kMassage_RuntimeFolderNoneUsable", Localized::kMassage_RuntimeFolderNoneUsable,
+     "The runtime folder \u201c%1\u201d that XDG_RUNTIME_DIR names is not used: %2. Nor can the folder \u201c%3\u201d "
+     "be used in its place: %4."},
+    {"Localized.kMassage_RuntimeFolderFallbackUnusable", Localized::kMassage_RuntimeFolderFallbackUnusable,
+     "XDG_RUNTIME_DIR is not set, and the folder \u201c%1\u201d cannot be used as the runtime folder in its place: "
+     "%2."},
+    {"Localized.kMassage_RuntimeFolder_CannotBeMade", Localized::kMassage_RuntimeFolder_CannotBeMade,
+     "it cannot be made (%1)"},
+    {"Localized.kMassage_RuntimeFolder_Link", Localized::kMassage_RuntimeFolder_Link, "it is a symbolic link"},
+    {"Localized.kMassage_RuntimeFolder_NotAFolder", Localized::kMassage_RuntimeFolder_NotAFolder, "it is not a folder"},
+    {"Localized.kMassage_RuntimeFolder_SomeoneElses", Localized::kMassage_RuntimeFolder_SomeoneElses,
+     "it belongs to %1, not to %2"},
+    {"Localized.kMassage_RuntimeFolder_NotPrivate", Localized::kMassage_RuntimeFolder_NotPrivate,
+     "its access mode is %1, not 0700"},
 };
 
 // A few Japanese texts, the ones whose wording follows the desktop's conventions: a full-width colon
@@ -319,6 +336,17 @@ const struct {
      "から読みます。ここでは「%2」です。su や sudo の後では、それが別のユーザのファイルであったり、存在しなかったり"
      "します。ディスプレイを起動したユーザのファイルで、このユーザが読めるものを指定してください：\n"
      "    XAUTHORITY=/home/USER/.Xauthority %3 書類\u2026"},
+    {Localized::kMassage_RuntimeFolderNotUsed,
+     "XDG_RUNTIME_DIR が指すランタイムフォルダ「%1」は使用しません：%2。代わりにフォルダ「%3」を使用します。"},
+    {Localized::kMassage_RuntimeFolderNoneUsable,
+     "XDG_RUNTIME_DIR が指すランタイムフォルダ「%1」は使用しません：%2。代わりのフォルダ「%3」も使用できません：%4。"},
+    {Localized::kMassage_RuntimeFolderFallbackUnusable,
+     "XDG_RUNTIME_DIR が設定されておらず、代わりのフォルダ「%1」もランタイムフォルダとして使用できません：%2。"},
+    {Localized::kMassage_RuntimeFolder_CannotBeMade, "作成できません（%1）"},
+    {Localized::kMassage_RuntimeFolder_Link, "シンボリックリンクです"},
+    {Localized::kMassage_RuntimeFolder_NotAFolder, "フォルダではありません"},
+    {Localized::kMassage_RuntimeFolder_SomeoneElses, "所有者が %2 ではなく %1 です"},
+    {Localized::kMassage_RuntimeFolder_NotPrivate, "アクセス権が 0700 ではなく %1 です"},
 };
 
 // Texts shown unchanged in every language: the menu's fixed captions, the alerts' button and a

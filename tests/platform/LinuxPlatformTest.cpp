@@ -517,6 +517,28 @@ TEST(QtAppControl, WithNoWindowActiveBringsTheModalOneAndNeverOneThatTakesNoFocu
     EXPECT_EQ(QApplication::activeWindow(), nullptr);
 }
 
+// A window that takes no focus can still be the active one where the platform activates every
+// window it shows (offscreen, the bubble shown last): the modal window is brought instead, without a
+// warning.
+TEST(QtAppControl, AnActiveWindowThatTakesNoFocusIsPassedOver)
+{
+    platform::QtAppControl control;
+    QDialog modal;
+    modal.setModal(true);
+    modal.show();
+    QWidget bubble(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    bubble.show();
+    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &bubble; }, 1000))
+        GTEST_SKIP() << "this platform does not activate a window that takes no focus";
+    WarningLog::lines.clear();
+    {
+        WarningLog log;
+        control.bringToFront();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &modal; }, 1000));
+    }
+    EXPECT_TRUE(WarningLog::lines.isEmpty()) << WarningLog::lines.join(u'\n').toStdString();
+}
+
 TEST(QtScreens, ThePrimaryScreenIsFirst)
 {
     platform::QtScreens screens;

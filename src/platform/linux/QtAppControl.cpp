@@ -20,9 +20,13 @@ void QtAppControl::requestQuit(int exitCode)
 
 void QtAppControl::bringToFront()
 {
+    const auto takesFocus = [](const QWidget* w) { return !w->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus); };
     QWidget* window = QApplication::activeWindow();
     // With none active, the modal window the user has to answer; else any shown window that can
-    // take the keyboard focus (a bubble or a tool window that takes none cannot be activated).
+    // take the keyboard focus (a bubble or a tool window that takes none cannot be activated, even
+    // where the platform made it the active one: offscreen, every window shown is).
+    if (window && !takesFocus(window))
+        window = nullptr;
     if (!window) {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && modal->isVisible())
@@ -30,8 +34,7 @@ void QtAppControl::bringToFront()
     }
     if (!window) {
         for (QWidget* candidate : QApplication::topLevelWidgets()) {
-            if (candidate->isVisible() && candidate->isWindow()
-                && !candidate->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
+            if (candidate->isVisible() && candidate->isWindow() && takesFocus(candidate)) {
                 window = candidate;
                 break;
             }
