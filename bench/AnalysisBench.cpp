@@ -11,6 +11,8 @@
 #include "foundation/Localized.h"
 #include "platform/AlertSink.h"
 #include "platform/Services.h"
+// Outside main() and the tests, only here: the figures count the XMP reader process's own reads and
+// memory, and only the Linux implementation can name that process (docs/ARCHITECTURE.md).
 #include "platform/linux/LinuxXmpReaderProcess.h"
 
 #include <QByteArray>

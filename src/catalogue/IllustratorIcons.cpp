@@ -43,8 +43,9 @@ void removeItem(const FileRef& item)
 // goes on.
 void ShowAlertWillIconCopy()
 {
-    AlertRouting::tell({Localized::kMassage_ImportIcons(), Localized::kMassage_ImportIcons_Explanation()},
-                       platform::AlertIcon::Note);
+    AlertRouting::Showing note;
+    note.icon = platform::AlertIcon::Note;
+    AlertRouting::tell({Localized::kMassage_ImportIcons(), Localized::kMassage_ImportIcons_Explanation()}, note);
 }
 
 void getIconFile()

@@ -12,17 +12,19 @@ namespace {
 
 const QString CR = QStringLiteral("\r");
 
-void show(const Alert& alert, platform::AlertIcon icon)
+void show(const Alert& alert, const Showing& showing)
 {
     platform::AlertSink* alerts = platform::services().alerts;
     if (!alerts)
         return;
     platform::AlertRequest request;
-    request.icon = icon;
+    request.icon = showing.icon;
     request.message = alert.message;
     request.explanation = alert.explanation;
-    request.buttons = {Localized::kOK()};
-    request.bringToFront = true;
+    request.buttons = {showing.button.isEmpty() ? Localized::kOK() : showing.button};
+    request.escapeButton = 0;
+    request.parent = showing.parent;
+    request.bringToFront = showing.bringToFront;
     alerts->showAlert(request);
 }
 
@@ -65,18 +67,18 @@ void sayOnStandardError(const Alert& alert)
     platform::sayOnStandardError(onOneLine(alert));
 }
 
-void tell(const Alert& alert, platform::AlertIcon icon)
+void tell(const Alert& alert, const Showing& showing)
 {
     sayOnStandardError(alert);
     if (canBeAnswered())
-        show(alert, icon);
+        show(alert, showing);
 }
 
 void warn(const Alert& alert)
 {
     if (!canBeAnswered())
         sayOnStandardError(alert);
-    show(alert, platform::AlertIcon::Caution);
+    show(alert, {});
 }
 
 } // namespace AlertRouting

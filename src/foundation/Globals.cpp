@@ -1,8 +1,7 @@
 #include "foundation/Globals.h"
 
-#include "foundation/Localized.h"
+#include "foundation/AlertRouting.h"
 #include "foundation/FileRef.h"
-#include "platform/AlertSink.h"
 #include "platform/AppControl.h"
 #include "platform/Services.h"
 
@@ -121,18 +120,11 @@ bool isSameOrInside(const fs::path& a, const fs::path& b)
 
 void ShowAlertModalOK(const QString& message, const QString& explanation, QWidget* parent)
 {
-    platform::AlertSink* alerts = platform::services().alerts;
-    if (!alerts)
+    if (!platform::services().alerts)
         throw std::logic_error("no alert sink is installed");
-    platform::AlertRequest request;
-    request.icon = platform::AlertIcon::Caution;
-    request.message = message;
-    request.explanation = explanation;
-    request.buttons = QStringList{Localized::kOK()};
-    request.escapeButton = 0;
-    request.parent = parent;
-    request.bringToFront = true;
-    alerts->showAlert(request);
+    AlertRouting::Showing showing;
+    showing.parent = parent;
+    AlertRouting::tell({message, explanation}, showing);
 }
 
 void AppQuit()

@@ -8,8 +8,8 @@ class QFont;
 
 namespace Globals {
 
-// A one-button caution alert ("OK"); attached to parent when given, application-modal otherwise.
-// Brings the application to the front first.
+// A one-button caution alert ("OK") that tells, as AlertRouting::tell does; attached to parent when
+// given, application-modal otherwise. Brings the application to the front first.
 void ShowAlertModalOK(const QString& message, const QString& explanation, QWidget* parent = nullptr);
 
 // The one way in which the application ends itself: asks to quit with exit code 0, and asks once

@@ -279,17 +279,11 @@ qint64 App::SystemVer()
 void App::ShowAlertQuit(const QString& message, const QString& explanation, QWidget* parent)
 {
     // It tells, and the quit follows whatever the answer: where nobody can answer, it is said only.
-    AlertRouting::sayOnStandardError({message, explanation});
-    if (AlertRouting::canBeAnswered()) {
-        platform::AlertRequest request;
-        request.icon = platform::AlertIcon::Caution;
-        request.message = message;
-        request.explanation = explanation;
-        request.buttons = {LocalizedMenu::kQuit()};
-        request.parent = parent;
-        request.bringToFront = false;
-        platform::services().alerts->showAlert(request);
-    }
+    AlertRouting::Showing showing;
+    showing.button = LocalizedMenu::kQuit();
+    showing.parent = parent;
+    showing.bringToFront = false;
+    tell({message, explanation}, showing);
     Globals::AppQuit();
 }
 

@@ -91,6 +91,21 @@ TEST(ShowAlertModalOK, OneOkButtonWithTheCautionIcon)
     EXPECT_EQ(fakes.alerts.alerts.at(1).parent, &parent);
 }
 
+// It tells as every told alert does: its words on standard error, and a box only where someone can
+// answer it; where nobody can, nothing waits.
+TEST(ShowAlertModalOK, IsSaidOnStandardErrorAndShownOnlyWhereItCanBeAnswered)
+{
+    for (const bool answerable : {true, false}) {
+        SCOPED_TRACE(answerable);
+        fakes::ScopedFakes fakes;
+        fakes.alerts.answerable = answerable;
+        testing::internal::CaptureStderr();
+        Globals::ShowAlertModalOK("Message", "First\rSecond");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "vornai: Message. First. Second.\n");
+        EXPECT_EQ(fakes.alerts.alerts.size(), answerable ? 1 : 0);
+    }
+}
+
 TEST(SetFrontMyself, BringsTheApplicationToTheFront)
 {
     fakes::ScopedFakes fakes;

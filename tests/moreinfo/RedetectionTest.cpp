@@ -10,12 +10,16 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
 
 #include <atomic>
 #include <cerrno>
+#include <optional>
+#include <ostream>
+#include <utility>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -565,6 +569,123 @@ TEST_F(RedetectionTest, TheFocusGoesBackToTheButtonThatStartedTheDetection)
             EXPECT_TRUE(sheet->isDetecting()) << "Return detected again";
             ASSERT_TRUE(waitUntil([sheet] { return !sheet->isDetecting(); }));
         }
+        TearDown();
+    }
+}
+
+// What the sheet shows a user: the values of the list, whether Ignore answers, the busy indicator and
+// the version labels.
+struct Shown {
+    QStringList values;
+    bool ignoreEnabled = false;
+    bool busy = false;
+    QString created;
+    QString saved;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown shownBy(MoreInfoSheet* sheet)
+{
+    Shown shown;
+    auto* l = sheet->findChild<myListBox*>(QStringLiteral("Listbox1"));
+    for (int row = 0; row < MoreInfoSheet::kRowCount; ++row)
+        shown.values.append(l->cell(row, 1));
+    shown.ignoreEnabled = sheet->findChild<QPushButton*>(QStringLiteral("IgnoreButton"))->isEnabled();
+    shown.busy = sheet->ProgressWheel1()->isVisible();
+    shown.created = sheet->LabelCreated()->text();
+    shown.saved = sheet->LabelSaved()->text();
+    return shown;
+}
+
+std::ostream& operator<<(std::ostream& out, const Shown& shown)
+{
+    return out << "values {" << shown.values.join(QStringLiteral(" | ")).toStdString() << "}, Ignore "
+               << (shown.ignoreEnabled ? "enabled" : "disabled") << (shown.busy ? ", busy" : "") << ", created \""
+               << shown.created.toStdString() << "\", saved \"" << shown.saved.toStdString() << "\"";
+}
+
+// Calls back once, the moment the watched control is enabled.
+class WhenEnabled : public QObject {
+public:
+    WhenEnabled(QWidget* control, std::function<void()> then) : control_(control), then_(std::move(then))
+    {
+        control_->installEventFilter(this);
+    }
+    ~WhenEnabled() override
+    {
+        if (control_)
+            control_->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == control_ && event->type() == QEvent::EnabledChange && control_->isEnabled() && then_)
+            std::exchange(then_, nullptr)();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> control_;
+    std::function<void()> then_;
+};
+
+// The moment the buttons answer again, the sheet already shows what the detection found, Ignore
+// included: a Return or a click then acts on the result in view, never on an emptied list. The keyboard
+// is back on the button that started the detection, where the result leaves that one enabled.
+TEST_F(RedetectionTest, TheButtonsAnswerAgainOnlyOnceTheResultIsShown)
+{
+    QTemporaryDir dir;
+    // Evidence beyond the limit: the detection with it leaves values undetected, the one without it
+    // finds them. The last document's own creator tool reads as an undetected value: the list leaves
+    // Ignore enabled even after the whole read.
+    const QByteArray undetectedLookalike = "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 24.0\n"
+                                           "%%AI8_CreatorVersion: 24.0.0\n"
+                                           + xmp(MyGlobal::kNotDetected().toUtf8());
+    const FileRef far = SheetFixtures::writeSparseDocument(dir, QStringLiteral("far.ai"), "%!PS-Adobe-3.0\n",
+                                                           kFarOffset, kFarEvidence);
+    const FileRef lookalike = SheetFixtures::writeDocument(dir, QStringLiteral("lookalike.ai"), undetectedLookalike);
+    ASSERT_FALSE(far.isNull());
+    ASSERT_FALSE(lookalike.isNull());
+    forPlefs::pLimitSizeMB = 100;
+    forPlefs::pUseLimitSize = true;
+    struct Case {
+        const char* what;
+        FileRef file;
+        const char* button;
+        bool ignoreAfter;
+        const char* focusAfter;
+    };
+    const Case cases[] = {
+        {"with the limit", far, "DetectButton", true, "DetectButton"},
+        {"without the limit", far, "IgnoreButton", false, "DetectButton"},
+        {"without the limit, a value that reads as undetected", lookalike, "IgnoreButton", true, "IgnoreButton"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MoreInfoSheet* sheet = showSheetFor(FileInfo::GetInfoMinimum(c.file, true));
+        ASSERT_NE(sheet, nullptr);
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        ASSERT_TRUE(button(sheet, c.button)->isEnabled());
+        button(sheet, c.button)->setFocus(Qt::TabFocusReason);
+
+        QTest::keyClick(sheet->windowHandle(), Qt::Key_Return);
+        ASSERT_TRUE(sheet->isDetecting());
+        std::optional<Shown> atEnabling;
+        const WhenEnabled watch(button(sheet, "DetectButton"), [&] { atEnabling = shownBy(sheet); });
+        ASSERT_TRUE(waitUntil([sheet] { return !sheet->isDetecting(); }));
+
+        const Shown result = shownBy(sheet);
+        EXPECT_EQ(result.values.first(), c.file.name());
+        EXPECT_EQ(result.ignoreEnabled, c.ignoreAfter);
+        ASSERT_TRUE(atEnabling.has_value());
+        EXPECT_EQ(*atEnabling, result) << "what the sheet showed as its buttons were enabled again";
+
+        const QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName().toStdString(), c.focusAfter);
+        EXPECT_TRUE(focus->isEnabled());
         TearDown();
     }
 }

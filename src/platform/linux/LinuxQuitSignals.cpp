@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -13,12 +14,15 @@ namespace platform {
 namespace {
 
 int signalPipe[2] = {-1, -1};
-volatile std::sig_atomic_t signalPending = 0;
+// Raised by the handler, read by any thread (the XMP reader's wait asks pending()). Only a flag that
+// is lock-free can be touched from a signal handler.
+std::atomic<bool> signalPending{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
 extern "C" void onQuitSignal(int)
 {
     const int saved = errno;
-    signalPending = 1;
+    signalPending = true;
     const char byte = 1;
     [[maybe_unused]] ssize_t written = ::write(signalPipe[1], &byte, 1);
     errno = saved;
@@ -65,7 +69,7 @@ void LinuxQuitSignals::stopWatching()
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);
     signalPipe[0] = signalPipe[1] = -1;
-    signalPending = 0;
+    signalPending = false;
     onQuit_ = nullptr;
 }
 
@@ -73,7 +77,7 @@ bool LinuxQuitSignals::deliverPending()
 {
     if (!signalPending || !notifier_)
         return false;
-    signalPending = 0;
+    signalPending = false;
     drain();
     if (onQuit_)
         onQuit_();
@@ -83,7 +87,7 @@ bool LinuxQuitSignals::deliverPending()
 void LinuxQuitSignals::arrived()
 {
     // The flag goes down before the bytes are taken: a signal in between leaves its byte for later.
-    signalPending = 0;
+    signalPending = false;
     // Bytes already taken by deliverPending leave nothing to hand on.
     if (drain() > 0 && onQuit_)
         onQuit_();
@@ -91,7 +95,7 @@ void LinuxQuitSignals::arrived()
 
 bool LinuxQuitSignals::pending()
 {
-    return signalPending != 0;
+    return signalPending;
 }
 
 qsizetype LinuxQuitSignals::drain()

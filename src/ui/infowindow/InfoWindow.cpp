@@ -1,26 +1,20 @@
+// The window itself: its controls, the view of the document, its size and place, and its life
+// cycle. Its other jobs have files of their own: the options panel (InfoWindowOptions.cpp), the list
+// of installed versions (InfoWindowList.cpp), opening and Cancel (InfoWindowOpen.cpp), Quit with its
+// wait (InfoWindowQuit.cpp) and the notification bubble (InfoWindowBubble.cpp).
+
 #include "ui/infowindow/InfoWindow.h"
 
 #include "analysis/Evidence.h"
-#include "analysis/FileInfo.h"
-#include "catalogue/IllustratorApp.h"
-#include "catalogue/PhotoshopApp.h"
-#include "catalogue/BubbleMessage.h"
 #include "catalogue/DefectVersions.h"
-#include "catalogue/QuitWait.h"
-#include "catalogue/VersionChoice.h"
-#include "foundation/Globals.h"
+#include "catalogue/IllustratorApp.h"
 #include "foundation/Localized.h"
-#include "foundation/TextHelpers.h"
 #include "foundation/forPlefs.h"
 #include "foundation/gui/GetIconImage.h"
 #include "foundation/gui/WindowEx.h"
-#include "foundation/gui/forNSColor.h"
-#include "platform/AlertSink.h"
-#include "platform/Catalogue.h"
-#include "platform/KeyState.h"
-#include "platform/Services.h"
 #include "platform/WindowSystem.h"
 #include "ui/infowindow/DisclosureTriangle.h"
+#include "ui/infowindow/InfoWindowParts.h"
 #include "ui/infowindow/NotificationBubble.h"
 #include "ui/widgets/ElidingLabel.h"
 #include "ui/widgets/ModalHandOver.h"
@@ -32,17 +26,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QFrame>
 #include <QLabel>
-#include <QPainter>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <stdexcept>
 
+using InfoWindowParts::isPhotoshop;
 using WidgetHelpers::mainScreenArea;
 using WidgetHelpers::pixelFont;
 using WidgetHelpers::setLabelColour;
@@ -55,7 +47,6 @@ constexpr int kSmallSystemFontPixels = 11;
 
 constexpr int kLayoutWidth = 450;
 constexpr int kLayoutHeight = 273;
-constexpr int kOptionPanelHeight = 114;
 constexpr int kJapaneseNarrowing = 20;
 constexpr int kIconSize = 46;
 constexpr int kBadgeSize = 32;
@@ -63,17 +54,11 @@ constexpr int kBadgeSize = 32;
 const QColor kLabelBlack(0, 0, 0);
 const QColor kReferGrey(108, 108, 108);
 const QColor kSavedDownRed(255, 0, 0);
-const QColor kNotOpenableGrey(153, 153, 153);
 
 InfoWindow::MoreInfoOpener& moreInfoOpener()
 {
     static InfoWindow::MoreInfoOpener opener;
     return opener;
-}
-
-bool isPhotoshop(const FileClass& record)
-{
-    return TextHelpers::sameText(record.AppName, QStringLiteral("Photoshop"));
 }
 
 template <typename T>
@@ -276,12 +261,6 @@ void InfoWindow::Event_Close()
     forPlefs::pInfoWindowWidth = width();
 }
 
-void InfoWindow::Listbox1_Open()
-{
-    Listbox1->setColumnAlignment(1, Qt::AlignCenter);
-    Listbox1->setColumnAlignment(2, Qt::AlignCenter);
-}
-
 void InfoWindow::setContentSize(int width, int height)
 {
     resize(width, height);
@@ -299,8 +278,6 @@ void InfoWindow::centreOnMainScreen()
     move(available.x() + (available.width() - outer.width()) / 2,
          available.y() + (available.height() - outer.height()) / 2);
 }
-
-// --- View of the document ---
 
 void InfoWindow::SetView(bool refresh)
 {
@@ -406,546 +383,16 @@ void InfoWindow::SetView(bool refresh)
     runAttachedWindow();
 }
 
-QList<QWidget*> InfoWindow::bottomLockedControls() const
-{
-    return {Listbox1,        QuitButton, ProgressWheel1, CancelButton, OpenButton,
-            SettingTriangle, Separator1, CheckBox1,      CheckBox2,    CheckBox3};
-}
-
-QList<QWidget*> InfoWindow::optionPanelControls() const
-{
-    return {Separator1, CheckBox1, CheckBox2, CheckBox3};
-}
-
-void InfoWindow::ShowOption(bool show, bool smooth)
-{
-    const QList<QWidget*> bottomLocked = bottomLockedControls();
-    for (QWidget* control : bottomLocked)
-        locks_.setLock(control, EdgeLocks::Bottom, false);
-
-    if (QPropertyAnimation* running = optionAnimation_) {
-        // A change while one runs: the earlier one ends where it was going first.
-        const bool wasShowing = running->property("show").toBool();
-        const QSize end = running->endValue().toSize();
-        running->stop();
-        running->deleteLater();
-        optionAnimation_.clear();
-        SettingTriangle->setEnabled(true);
-        setContentSize(end.width(), end.height());
-        finishShowOption(wasShowing);
-        for (QWidget* control : bottomLocked)
-            locks_.setLock(control, EdgeLocks::Bottom, false);
-    }
-
-    const int target = height() + (show ? kOptionPanelHeight : -kOptionPanelHeight);
-    if (show) {
-        for (QWidget* panel : optionPanelControls())
-            panel->show();
-    } else {
-        // Qt holds a window at its minimum height also for a change made in code.
-        setMinimumHeight(minimumHeight() - kOptionPanelHeight);
-    }
-
-    if (smooth && timing_.optionAnimationMs > 0 && isVisible()) {
-        auto* animation = new QPropertyAnimation(this, "size", this);
-        animation->setDuration(timing_.optionAnimationMs);
-        animation->setStartValue(size());
-        animation->setEndValue(QSize(width(), target));
-        animation->setEasingCurve(QEasingCurve::InOutQuad);
-        animation->setProperty("show", show);
-        optionAnimation_ = animation;
-        SettingTriangle->setEnabled(false);
-        connect(animation, &QPropertyAnimation::finished, this, [this, show, animation] {
-            animation->deleteLater();
-            optionAnimation_.clear();
-            SettingTriangle->setEnabled(true);
-            finishShowOption(show);
-        });
-        animation->start();
-        return;
-    }
-    setContentSize(width(), target);
-    finishShowOption(show);
-}
-
-void InfoWindow::finishShowOption(bool show)
-{
-    if (show) {
-        setMinimumHeight(minimumHeight() + kOptionPanelHeight);
-    } else {
-        for (QWidget* panel : optionPanelControls())
-            panel->hide();
-    }
-    for (QWidget* control : bottomLockedControls())
-        locks_.setLock(control, EdgeLocks::Bottom, true);
-    locks_.apply();
-}
-
-void InfoWindow::refillListForKind()
-{
-    if (!theFileClass)
-        return;
-    if (theFileClass->IsIllustratorFile)
-        setListAppALLIllustrator(theFileClass->Determine_Created);
-    else if (isPhotoshop(*theFileClass))
-        setListAppALLPhotoshop();
-}
-
-void InfoWindow::CheckBox1_Action()
-{
-    forPlefs::pAllowOpeningInHigherVersion = CheckBox1->isChecked();
-    refillListForKind();
-    Listbox1->invalidateCell(-1, -1);
-}
-
-void InfoWindow::CheckBox2_Action()
-{
-    forPlefs::pAllowedToOpenInLowerVersion = CheckBox2->isChecked();
-    refillListForKind();
-    Listbox1->invalidateCell(-1, -1);
-}
-
-void InfoWindow::CheckBox3_Action()
-{
-    forPlefs::pActivateTheQuitButton = CheckBox3->isChecked();
-    Listbox1->setListIndex(Listbox1->listIndex());
-}
-
-void InfoWindow::SettingTriangle_Action()
-{
-    const bool open = SettingTriangle->isChecked();
-    forPlefs::pIsShowOption = open;
-    ShowOption(open, isSmoothShowOption);
-}
-
-// --- The list of installed versions ---
-
-void InfoWindow::setListAppALLIllustrator(const QString& created)
-{
-    Listbox1->deleteAllRows();
-    if (!theFileClass || !theFileClass->IsIllustratorFile)
-        return;
-    const IllustratorApp::AppClassPtr lowest = IllustratorApp::getMinimumVerAppClass();
-    IllustratorApp::getAppALLRefresh();
-    if (IllustratorApp::AppClassALL.isEmpty())
-        return;
-
-    const VersionChoice::Rows<VersionChoice::IllustratorRow> list =
-        VersionChoice::illustratorRows(created, theFileClass->Determine_Saved, IllustratorApp::AppClassALL,
-                                       lowest ? lowest->version : QString(), VersionChoice::Options::fromPreferences());
-    for (const VersionChoice::IllustratorRow& entry : list.rows) {
-        const IllustratorApp::AppClassPtr& app = entry.app;
-        const int row = Listbox1->addRow({app->appPackege.parent().name(), app->version, entry.status});
-        Listbox1->setRowPicture(row, app->icon);
-        Listbox1->setCellTag(row, 0, QVariant::fromValue(app));
-        Listbox1->setCellTag(row, 1, entry.openable);
-    }
-    Listbox1->setListIndex(list.selected);
-    Listbox1->setScrollPosition(0);
-}
-
-void InfoWindow::setListAppALLPhotoshop()
-{
-    Listbox1->deleteAllRows();
-    PhotoshopApp::getAppALLRefresh();
-    if (PhotoshopApp::AppClassALL.isEmpty())
-        return;
-    const VersionChoice::Rows<VersionChoice::PhotoshopRow> list =
-        VersionChoice::photoshopRows(PhotoshopApp::AppClassALL);
-    for (const VersionChoice::PhotoshopRow& entry : list.rows) {
-        const PhotoshopApp::AppClassPtr& app = entry.app;
-        const int row = Listbox1->addRow({app->appPackege.parent().name(), app->version, entry.status});
-        Listbox1->setRowPicture(row, app->icon);
-        Listbox1->setCellTag(row, 0, QVariant::fromValue(app));
-        Listbox1->setCellTag(row, 1, true);
-    }
-    Listbox1->setListIndex(list.selected);
-    Listbox1->setScrollPosition(0);
-}
-
-bool InfoWindow::Listbox1_CellTextPaint(int row, QColor& textColour)
-{
-    if (row != Listbox1->listIndex() && !Listbox1->cellTag(row, 1).toBool())
-        textColour = kNotOpenableGrey;
-    return false;
-}
-
-void InfoWindow::Listbox1_Change()
-{
-    std::optional<VersionChoice::Selection> selection;
-    const int row = Listbox1->listIndex();
-    if (row != -1) {
-        selection = VersionChoice::Selection{};
-        selection->openable = Listbox1->cellTag(row, 1).toBool();
-        selection->status = Listbox1->cell(row, 2);
-        if (theFileClass && theFileClass->IsIllustratorFile)
-            selection->versionName = FileInfo::VersionName(Listbox1->cell(row, 1));
-        else
-            selection->versionName =
-                PhotoshopApp::getAppName(Listbox1->cellTag(row, 0).value<PhotoshopApp::AppClassPtr>());
-    }
-    const bool ja = LocalizedCatalogue::isJapanese();
-    const auto show = [this](const VersionChoice::Buttons& buttons) {
-        for (const auto& [button, state] : {std::pair{OpenButton, buttons.open}, std::pair{QuitButton, buttons.quit}}) {
-            button->setFont(state.pixelSize > 0 ? pixelFont(state.pixelSize) : QApplication::font());
-            button->setEnabled(state.enabled);
-            button->setText(state.caption);
-        }
-        returnKey_->setRulesDefault(buttons.quit.isDefault ? QuitButton
-                                    : buttons.open.isDefault ? OpenButton
-                                                             : nullptr);
-    };
-    // The plain state first, then the selected row's.
-    show(VersionChoice::buttonsFor(std::nullopt, ja, forPlefs::pActivateTheQuitButton));
-    if (!selection)
-        return;
-    show(VersionChoice::buttonsFor(selection, ja, forPlefs::pActivateTheQuitButton));
-    update();
-}
-
-// --- Opening, quitting and cancelling ---
-
-void InfoWindow::Listbox1_DoubleClick()
-{
-    if (waiting_)
-        return;
-    platform::KeyState* keys = platform::services().keys;
-    const bool command = keys && keys->commandDown();
-    if (!command && !OpenButton->isEnabled())
-        return;
-    const int row = Listbox1->listIndex();
-    if (row != -1)
-        OpenFile(row);
-}
-
-void InfoWindow::OpenButton_Action()
-{
-    const int row = Listbox1->listIndex();
-    if (row == -1) {
-        closeWindow(QDialog::Rejected);
-        return;
-    }
-    OpenFile(row);
-}
-
-void InfoWindow::CancelButton_Action()
-{
-    Listbox1->setListIndex(-1);
-    closeWindow(QDialog::Rejected);
-}
-
 void InfoWindow::MoreButton_Action()
 {
     if (const MoreInfoOpener& opener = moreInfoOpener())
         opener(*this);
 }
 
-void InfoWindow::OpenFile(int row)
-{
-    if (row == -1) {
-        closeWindow(QDialog::Rejected);
-        return;
-    }
-    if (!theFileClass) {
-        closeWindow(QDialog::Rejected);
-        return;
-    }
-    FileClass& record = *theFileClass;
-    QString application;
-    try {
-        if (record.IsIllustratorFile) {
-            const auto app = Listbox1->cellTag(row, 0).value<IllustratorApp::AppClassPtr>();
-            if (!app) {
-                closeWindow(QDialog::Rejected);
-                return;
-            }
-            application = app->appPackege.name();
-            if (VersionChoice::warnsOfOtherRunningVersion(app)) {
-                closeAttachedWindow();
-                switch (ShowAlertIMixed()) {
-                case MixedAnswer::Stay: return;
-                case MixedAnswer::Quit:
-                    // The application quits: nothing more is queued or started.
-                    closeWindow(QDialog::Rejected);
-                    return;
-                case MixedAnswer::Ignore: IllustratorApp::willBootAppClass.append(app); break;
-                }
-            }
-            VersionChoice::queueDocument(app, record, QDateTime::currentDateTime());
-            closeWindow(QDialog::Accepted);
-        } else if (isPhotoshop(record)) {
-            const auto app = Listbox1->cellTag(row, 0).value<PhotoshopApp::AppClassPtr>();
-            if (!app) {
-                closeWindow(QDialog::Rejected);
-                return;
-            }
-            application = app->appPackege.name();
-            const platform::LaunchResult result = PhotoshopApp::OpenWith(app->appPackege, {record.File.nativePath()});
-            if (!result.ok)
-                showOpenFailure(application, result.error);
-            closeWindow(result.ok ? QDialog::Accepted : QDialog::Rejected);
-        } else {
-            closeWindow(QDialog::Rejected);
-        }
-    } catch (const std::exception& error) {
-        showOpenFailure(application, QString::fromLocal8Bit(error.what()));
-        closeWindow(QDialog::Rejected);
-    }
-}
-
-InfoWindow::MixedAnswer InfoWindow::ShowAlertIMixed()
-{
-    platform::AlertRequest request;
-    request.icon = platform::AlertIcon::Caution;
-    request.message = Localized::kCapMoreInDesignAreBooted();
-    request.explanation = Localized::kCapRecommendNotOpenNow();
-    // Action, cancel and alternate button; Escape keeps the window open, as "Not Boot" does.
-    request.buttons = QStringList{Localized::kNotBoot(), Localized::kQuitVorn(), Localized::kCapIgnoreWarning()};
-    request.escapeButton = 0;
-    request.destructiveButton = 1; // quitting is not harmless: it stands apart
-    request.parent = this;
-    request.bringToFront = true;
-
-    platform::AlertSink* alerts = platform::services().alerts;
-    if (!alerts)
-        throw std::logic_error("no alert sink is installed");
-    const int answer = alerts->showAlert(request);
-    runAttachedWindow();
-    switch (answer) {
-    case 1: try { Globals::AppQuit();
-        } catch (...) {
-            // A quit that could not be asked for still ends this window without queueing.
-        }
-        return MixedAnswer::Quit;
-    case 2: return MixedAnswer::Ignore;
-    default: return MixedAnswer::Stay;
-    }
-}
-
-void InfoWindow::QuitButton_Action()
-{
-    if (waiting_ || !theFileClass)
-        return;
-    if (theFileClass->IsIllustratorFile) {
-        const auto app = Listbox1->cellTag(Listbox1->listIndex(), 0).value<IllustratorApp::AppClassPtr>();
-        if (TextHelpers::sameText(QuitButton->text(), Localized::kCancelBoot())) {
-            if (app)
-                IllustratorApp::RemoveWillBootApp(app->appPackege);
-            setListAppALLIllustrator(theFileClass->Determine_Created);
-        } else {
-            QuitAppStartAi();
-        }
-    } else {
-        QuitAppStartPs();
-    }
-}
-
-void InfoWindow::QuitAppStartAi()
-{
-    const int row = Listbox1->listIndex();
-    if (row == -1)
-        return;
-    const auto app = Listbox1->cellTag(row, 0).value<IllustratorApp::AppClassPtr>();
-    const auto refill = [this] {
-        if (theFileClass)
-            setListAppALLIllustrator(theFileClass->Determine_Created);
-    };
-    if (!app || app->appPackege.isNull() || !app->appPackege.exists()) {
-        refill();
-        return;
-    }
-    QuitApp(app->appPackege, [refill](bool nothingAsked) {
-        if (!nothingAsked)
-            refill();
-    });
-}
-
-void InfoWindow::QuitAppStartPs()
-{
-    const int row = Listbox1->listIndex();
-    if (row == -1)
-        return;
-    const auto app = Listbox1->cellTag(row, 0).value<PhotoshopApp::AppClassPtr>();
-    if (!app || app->appPackege.isNull() || !app->appPackege.exists()) {
-        setListAppALLPhotoshop();
-        return;
-    }
-    QuitApp(app->appPackege, [this](bool) { setListAppALLPhotoshop(); });
-}
-
-void InfoWindow::QuitApp(const FileRef& bundle, std::function<void(bool)> then)
-{
-    const bool exists = !bundle.isNull() && bundle.exists();
-    bool running = true; // a document of neither kind has no running test
-    if (exists && theFileClass && theFileClass->IsIllustratorFile)
-        running = IllustratorApp::IsAppBooted(bundle);
-    else if (exists && theFileClass && isPhotoshop(*theFileClass))
-        running = PhotoshopApp::IsAppBooted(bundle);
-    switch (quitWait_.begin(exists, running)) {
-    case QuitWait::Phase::NothingToQuit: then(true); return;
-    case QuitWait::Phase::NotRunning:
-        refillListForKind();
-        then(true);
-        return;
-    default: break;
-    }
-
-    setWaiting(true);
-    pendingQuit_ = PendingQuit{bundle, std::move(then)};
-    platform::BundleQuitter* quitter = platform::services().bundleQuitter;
-    const int asked = quitter ? quitter->quitBundle(bundle.nativePath()) : 0;
-    if (quitWait_.asked(asked) == QuitWait::Phase::Waiting)
-        quitTimer_->start(timing_.quitWaitStepMs);
-    else
-        finishQuitWait();
-}
-
-void InfoWindow::quitWaitStep()
-{
-    if (quitWait_.step(IllustratorApp::IsAppBooted(pendingQuit_.bundle)) == QuitWait::Phase::Waiting)
-        quitTimer_->start(timing_.quitWaitStepMs);
-    else
-        finishQuitWait();
-}
-
-void InfoWindow::finishQuitWait()
-{
-    quitTimer_->stop();
-    setWaiting(false);
-    if (theFileClass && theFileClass->IsIllustratorFile) {
-        setListAppALLIllustrator(theFileClass->Determine_Created);
-        const qint64 mode = modeAfterQuit(theFileClass->InfoWindowMode, theFileClass->Determine_Created);
-        if (mode != theFileClass->InfoWindowMode) {
-            theFileClass->InfoWindowMode = mode;
-            closeAttachedWindow();
-        }
-    } else if (theFileClass && isPhotoshop(*theFileClass)) {
-        setListAppALLPhotoshop();
-    }
-    if (platform::services().app)
-        Globals::SetFrontMyself();
-    std::function<void(bool)> then = std::move(pendingQuit_.then);
-    pendingQuit_ = PendingQuit{};
-    quitWait_.reset();
-    if (then)
-        then(false);
-    // Once the list is refilled and the buttons are set for its selection.
-    focusReturn_.giveBack(Listbox1);
-}
-
-void InfoWindow::setWaiting(bool waiting)
-{
-    waiting_ = waiting;
-    ProgressWheel1->setVisible(waiting);
-    const auto enable = [this, waiting] {
-        for (QWidget* control : {static_cast<QWidget*>(Listbox1), static_cast<QWidget*>(CancelButton),
-                                 static_cast<QWidget*>(MoreButton), static_cast<QWidget*>(CheckBox1),
-                                 static_cast<QWidget*>(CheckBox2), static_cast<QWidget*>(CheckBox3)})
-            control->setEnabled(!waiting);
-        if (waiting) {
-            OpenButton->setEnabled(false);
-            QuitButton->setEnabled(false);
-            returnKey_->setRulesDefault(nullptr);
-        } else {
-            Listbox1_Change();
-        }
-    };
-    if (waiting)
-        focusReturn_.disabling(enable);
-    else
-        enable();
-    repaint();
-}
-
-NotificationBubble* InfoWindow::attachedWindow() const
-{
-    return m.data();
-}
-
-bool InfoWindow::isWaitingForQuit() const
-{
-    return waiting_;
-}
-
-bool InfoWindow::isAnimatingOption() const
-{
-    return !optionAnimation_.isNull();
-}
-
-void InfoWindow::showOpenFailure(const QString& application, const QString& reason)
-{
-    Globals::ShowAlertModalOK(Localized::kMassage_NotOpenedIn().arg(application), reason, this);
-}
-
 void InfoWindow::closeWindow(int result)
 {
     done(result);
 }
-
-// --- The notification bubble ---
-
-void InfoWindow::runAttachedWindow()
-{
-    if (!theFileClass)
-        return;
-    const std::optional<BubbleMessage> message =
-        bubbleMessageFor(theFileClass->Determine_Created, theFileClass->InfoWindowMode);
-    if (!message)
-        return;
-    showAttachedWindow(message->text, forNSColor::ColorToNSColor(message->rgb));
-}
-
-void InfoWindow::showAttachedWindow(const QString& text, const QColor& colour)
-{
-    closeAttachedWindow();
-    // textWidth measures the widest of the two lines.
-    const int contentWidth = int(Globals::textWidth(text, NotificationBubble::textFont()) + 20);
-    const QPoint anchor(Canvas1->x() + Canvas1->width() / 2, 13);
-    m = new NotificationBubble(this, text, colour, contentWidth, anchor);
-    showBubbleWhenExposed();
-}
-
-void InfoWindow::closeAttachedWindow()
-{
-    if (!m)
-        return;
-    NotificationBubble* bubble = m;
-    m.clear();
-    bubble->hide();
-    bubble->deleteLater();
-}
-
-void InfoWindow::placeBubble()
-{
-    if (m)
-        m->place();
-}
-
-void InfoWindow::showBubbleWhenExposed()
-{
-    // Without a compositor, a bubble mapped before its window is stacked under the window's frame
-    // and placed by a position the window manager has not settled yet; the window's expose brings
-    // it here again.
-    const QWindow* handle = windowHandle();
-    if (!m || !isVisible() || !handle || !handle->isExposed())
-        return;
-    // Not under a sheet or an alert of the window: when that one closes, the window manager may
-    // hand the keyboard focus to a window mapped meanwhile. runAttachedWindow shows it after them.
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this)
-        return;
-    if (m->windowState() & Qt::WindowMinimized) {
-        // The window manager iconified the bubble with its window. Mapped again in that state it
-        // would be iconic and take the window down with it: a new bubble takes its place.
-        showAttachedWindow(m->text(), m->colour());
-        return;
-    }
-    m->place();
-    if (!m->isVisible())
-        m->show();
-    m->raise();
-}
-
-// --- Life cycle ---
 
 void InfoWindow::ShowModal()
 {
