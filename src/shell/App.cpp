@@ -10,7 +10,6 @@
 #include "foundation/Localized.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/forPlefs.h"
-#include "platform/AlertSink.h"
 #include "platform/KeyState.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SettingsStore.h"
