@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/FileClass.h"
+#include "foundation/AlertRouting.h"
 
 #include <QByteArray>
 #include <QString>
@@ -56,7 +57,7 @@ struct AnalysisMessage {
 // on standard error too), unless an analysis running off the GUI thread has routed them back to it
 // for the time of a MessageRoute; that thread then delivers them.
 void showAnalysisMessage(const QString& text);
-void tellFromAnalysis(const QString& message, const QString& explanation);
+void tellFromAnalysis(const AlertRouting::Alert& alert);
 void deliverAnalysisMessage(const AnalysisMessage& message);
 class MessageRoute {
 public:

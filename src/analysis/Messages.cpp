@@ -27,9 +27,9 @@ void showAnalysisMessage(const QString& text)
     say({AnalysisMessage::Kind::Plain, text, QString()});
 }
 
-void tellFromAnalysis(const QString& message, const QString& explanation)
+void tellFromAnalysis(const AlertRouting::Alert& alert)
 {
-    say({AnalysisMessage::Kind::Told, message, explanation});
+    say({AnalysisMessage::Kind::Told, alert.message, alert.explanation});
 }
 
 void deliverAnalysisMessage(const AnalysisMessage& message)

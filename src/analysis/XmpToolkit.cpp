@@ -73,7 +73,7 @@ XmpReading readXmpWithToolkit(const XmpSource& source)
     return replacement() ? replacement()(source) : readXmpIn(platform::systemXmpReaderProcess(), source);
 }
 
-ReaderFaultText readerFaultText(const platform::XmpReaderFault& fault)
+AlertRouting::Alert readerFaultAlert(const platform::XmpReaderFault& fault)
 {
     using Kind = platform::XmpReaderFault::Kind;
     QString why;
@@ -111,10 +111,8 @@ QString toolkitCreatorTool(const XmpSource& source, platform::DocumentSource& do
     const XmpReading reading = readXmpWithToolkit(source);
     if (reading.status == XmpReading::Status::Unavailable) {
         // The reader's own fault, not the document's: told once, as itself, and no document says it.
-        if (reading.fault.firstMet) {
-            const ReaderFaultText text = readerFaultText(reading.fault);
-            tellFromAnalysis(text.message, text.explanation);
-        }
+        if (reading.fault.firstMet)
+            tellFromAnalysis(readerFaultAlert(reading.fault));
         return QString();
     }
     if (reading.status == XmpReading::Status::ToolkitError) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/AlertRouting.h"
 #include "foundation/FileRef.h"
 #include "platform/XmpReaderProcess.h"
 
@@ -43,11 +44,7 @@ XmpReading readXmpIn(platform::XmpReaderProcess& process, const XmpSource& sourc
 // however slow their disk, and its processor time; a small document's reading ends within seconds.
 std::chrono::milliseconds toolkitDeadline(const XmpSource& source);
 
-// What tells that the reader cannot be used: the program's path and why.
-struct ReaderFaultText {
-    QString message;
-    QString explanation;
-};
-ReaderFaultText readerFaultText(const platform::XmpReaderFault& fault);
+// The alert that tells that the reader cannot be used: the program's path and why.
+AlertRouting::Alert readerFaultAlert(const platform::XmpReaderFault& fault);
 
 } // namespace FileInfo

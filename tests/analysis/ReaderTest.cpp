@@ -296,7 +296,7 @@ TEST_F(ReaderTest, MessagesOfAnAnalysisOffTheGuiThreadFollowItsRoute)
         });
         RegExMatchStr(QByteArray("abc"), QByteArray("(unclosed"));
         showAnalysisMessage(QStringLiteral("error: CreatorTool_mbs"));
-        tellFromAnalysis(QStringLiteral("The XMP reader cannot be used."), QString());
+        tellFromAnalysis({QStringLiteral("The XMP reader cannot be used."), QString()});
     });
     worker.join();
     ASSERT_EQ(routed.size(), 3);
