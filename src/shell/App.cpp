@@ -1,10 +1,8 @@
 #include "shell/App.h"
 
-#include "analysis/FileInfo.h"
 #include "catalogue/DefectVersions.h"
 #include "catalogue/IllustratorApp.h"
 #include "catalogue/PhotoshopApp.h"
-#include "catalogue/RunDecision.h"
 #include "foundation/AlertRouting.h"
 #include "foundation/Globals.h"
 #include "foundation/Localized.h"
@@ -15,7 +13,6 @@
 #include "platform/SettingsStore.h"
 #include "platform/Services.h"
 #include "shell/AboutPanel.h"
-#include "shell/DocumentIntake.h"
 #include "shell/IdleWindow.h"
 #include "shell/MainMenuBar.h"
 #include "shell/MyApplicationDelegate.h"
@@ -34,10 +31,6 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 
 #include "vornai_version.h"
@@ -51,13 +44,6 @@ constexpr int kSystemVersionTimeoutMs = 5000;
 
 using AlertRouting::tell;
 using AlertRouting::warn;
-
-QString describe(const std::exception& error)
-{
-    return QString::fromLocal8Bit(error.what());
-}
-
-using DocumentIntake::pathTooLong;
 
 } // namespace
 
@@ -121,7 +107,7 @@ void App::guarded(const std::function<void()>& handler)
     try {
         handler();
     } catch (const std::exception& error) {
-        reportUnexpectedError(describe(error));
+        reportUnexpectedError(QString::fromLocal8Bit(error.what()));
     } catch (...) {
         reportUnexpectedError(QString());
     }
@@ -131,9 +117,9 @@ void App::guarded(const std::function<void()>& handler)
 
 void App::start()
 {
-    if (startScheduled_)
+    if (life_ != Life::NotStarted)
         return;
-    startScheduled_ = true;
+    life_ = Life::StartingUp;
     // A quit asked for before the event loop runs would be lost, and documents must wait for
     // start-up: both run from the loop.
     QTimer::singleShot(0, this, &App::startUp);
@@ -142,7 +128,7 @@ void App::start()
 void App::startUp()
 {
     guarded([this] { Event_Open(); });
-    openDone_ = true;
+    life_ = Life::Idle;
     if (!Globals::quitRequested()) {
         // The documents first: a run they start keeps a request for the preferences that came before
         // them, instead of showing the window where the run's windows would make it dead.
@@ -169,7 +155,7 @@ void App::deliver(const Held& request)
 
 void App::openDocuments(const QList<FileRef>& items)
 {
-    if (!openDone_) {
+    if (!isStartUpDone()) {
         held_.append(Held{Held::Documents, items});
         return;
     }
@@ -178,7 +164,7 @@ void App::openDocuments(const QList<FileRef>& items)
 
 void App::activate()
 {
-    if (!openDone_) {
+    if (!isStartUpDone()) {
         held_.append(Held{Held::Activate, {}});
         return;
     }
@@ -195,14 +181,14 @@ void App::activate()
 
 void App::dockPreferences()
 {
-    if (!openDone_) {
+    if (!isStartUpDone()) {
         held_.append(Held{Held::Preferences, {}});
         return;
     }
-    if (runUnderWay_) {
+    if (runUnderWay()) {
         // The run's windows are modal: a preferences window shown now would be dead behind them, and
         // would go with the quit at the run's end. It comes when the run is over.
-        preferencesKept_ = true;
+        life_ = Life::RunThenPreferences;
         guarded([] { Globals::SetFrontMyself(); });
         return;
     }
@@ -242,6 +228,11 @@ void App::showIdleWindow()
     // once it is on screen, the window in front is brought back.
     // (The application-wide event filter sees that moment.)
     keepInFront_ = front;
+}
+
+IdleWindow* App::idleWindow() const
+{
+    return idle_;
 }
 
 bool App::eventFilter(QObject* watched, QEvent* event)
@@ -371,9 +362,9 @@ void App::Event_Open()
 
 void App::Event_Close()
 {
-    if (closed_)
+    if (life_ == Life::Closing)
         return;
-    closed_ = true;
+    life_ = Life::Closing;
     // Preferences that were never read are not written: that would put the initial values over
     // the stored ones (and a store refused at start was said so then).
     if (!preferencesInForce_)
@@ -420,237 +411,4 @@ void App::setMenuLocalText()
     // The application's name as the user knows it (the executable of the bundle on macOS).
     const QString name = QStringLiteral(VORNAI_APP_NAME);
     MainMenuBar::instance()->item(QStringLiteral("AppAbout"))->setText(LocalizedMenu::kAboutApp().arg(name));
-}
-
-// --- Documents and the run ------------------------------------------------------------------
-
-void App::Event_OpenDocument(const QList<FileRef>& items)
-{
-    ++countDrop;
-    for (const FileRef& element : items) {
-        // What is no document stays out without a word here: a name typed was named by the start it
-        // was typed to.
-        const DocumentIntake::Taken taken = DocumentIntake::take(element);
-        if (!taken.document.isNull())
-            DropItems.append(taken.document);
-    }
-    // The run starts from the event loop, so that documents handed over one at a time in a burst
-    // all join it before it decides that nothing usable came. An instance that stayed after its run
-    // makes another one.
-    if (!runUnderWay_ && (countDrop == 1 || staying_))
-        scheduleRun();
-}
-
-void App::scheduleRun()
-{
-    runUnderWay_ = true;
-    staying_ = false;
-    QTimer::singleShot(0, this, [this] { guarded([this] { beginRun(); }); });
-}
-
-void App::beginRun()
-{
-    if (nextDocument_ >= DropItems.size()) {
-        // Nothing usable came.
-        if (staysAfterRun()) {
-            stayForPreferences();
-            return;
-        }
-        runUnderWay_ = false;
-        closeIntake(false);
-        Globals::AppQuit();
-        return;
-    }
-    RunStart();
-}
-
-bool App::closeIntake(bool accepting)
-{
-    if (!intakeCloser_)
-        return false;
-    const qsizetype before = DropItems.size();
-    auto closer = std::move(intakeCloser_);
-    intakeCloser_ = nullptr;
-    closer(accepting);
-    // Staying, the channel listens again: it closes at the end of the next run.
-    if (accepting && staysAfterRun())
-        intakeCloser_ = std::move(closer);
-    return DropItems.size() > before;
-}
-
-bool App::staysAfterRun() const
-{
-    return !Globals::quitRequested() && (preferencesKept_ || (stayFor_ && stayFor_->isVisible()));
-}
-
-void App::RunStart()
-{
-    runUnderWay_ = true;
-    // A run after an earlier one (the instance stayed) begins with the documents that came since.
-    qsizetype& j = nextDocument_;
-    for (;;) {
-        // The length is read on every pass: documents handed over during a window join the run.
-        while (j < DropItems.size()) {
-            // A quit asked for from outside is honoured between documents: a long run does not return
-            // to the event loop where it would arrive.
-            takePendingQuit();
-            if (Globals::quitRequested())
-                break;
-            const FileRef item = DropItems.at(j); // a copy: the queue may grow while a window runs
-            ++j;
-            runOne(item);
-        }
-        takePendingQuit();
-        if (Globals::quitRequested())
-            break;
-        // Nothing more joins the run once the versions start; what arrived meanwhile joins this run.
-        // (An instance that stays after it takes in again at once: what comes makes a run of its own.)
-        if (closeIntake(true) && j < DropItems.size())
-            continue;
-        break;
-    }
-    if (Globals::quitRequested()) {
-        // A quit asked for during the run: nothing is started, and no preferences window is shown.
-        runUnderWay_ = false;
-        closeIntake(false);
-        return;
-    }
-    if (!IllustratorApp::AppClassALL.isEmpty())
-        launchQueuedVersions();
-    if (Globals::quitRequested()) {
-        runUnderWay_ = false;
-        return;
-    }
-    if (staysAfterRun()) {
-        stayForPreferences();
-        return;
-    }
-    runUnderWay_ = false;
-    Globals::AppQuit();
-}
-
-void App::stayForPreferences()
-{
-    // Their documents were started: a later run must not start them again.
-    for (const IllustratorApp::AppClassPtr& entry : std::as_const(IllustratorApp::AppClassALL))
-        entry->OpenFilePaths.clear();
-    runUnderWay_ = false;
-    staying_ = true;
-    if (preferencesKept_) {
-        preferencesKept_ = false;
-        guarded([this] {
-            if (!m)
-                m = std::make_unique<MyApplicationDelegate>();
-            m->choosePreferences();
-            PreferencesWindow* window = PreferencesWindow::instance();
-            stayFor_ = window;
-            connect(window, &QObject::destroyed, this, &App::preferencesWindowGone, Qt::UniqueConnection);
-        });
-    }
-    if (!stayFor_ || !stayFor_->isVisible()) {
-        // No window came up after all: the run ends as any other.
-        preferencesWindowGone();
-        return;
-    }
-    // Documents handed over while the versions were started make the next run.
-    if (nextDocument_ < DropItems.size())
-        scheduleRun();
-}
-
-void App::preferencesWindowGone()
-{
-    // The window the instance stayed for is closed: it ends as its run would have. A run under way
-    // ends it itself, once its documents are done.
-    if (!staying_ || runUnderWay_ || Globals::quitRequested())
-        return;
-    staying_ = false;
-    closeIntake(false);
-    Globals::AppQuit();
-}
-
-void App::takePendingQuit()
-{
-    if (pendingQuit_)
-        pendingQuit_();
-}
-
-void App::runOne(const FileRef& item)
-{
-    try {
-        const FileClassPtr record = FileInfo::GetInfoMinimum(item, forPlefs::pUseLimitSize);
-        if (!record) {
-            // Told like a document that cannot be read; the path itself would be too long to show.
-            if (pathTooLong(item))
-                reportUnexpectedError(QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)), item.name());
-            return;
-        }
-        const RunDecision::Decision decision = RunDecision::decide(record);
-        if (decision.showWindow)
-            showInfoWindow(record, decision.showAlert);
-    } catch (const FileInfo::Cancelled&) {
-        // A quit asked for while the XMP reader read the document: the run ends at its next step.
-    } catch (const std::exception& error) {
-        // One document that cannot be handled does not end the run.
-        reportUnexpectedError(describe(error), item.name());
-    } catch (...) {
-        reportUnexpectedError(QString(), item.name());
-    }
-}
-
-void App::launchQueuedVersions()
-{
-    const QList<IllustratorApp::AppClassPtr> installed = IllustratorApp::AppClassALL;
-    for (const IllustratorApp::AppClassPtr& entry : installed) {
-        takePendingQuit();
-        if (Globals::quitRequested())
-            return;
-        if (entry->OpenFilePaths.isEmpty())
-            continue;
-        platform::LaunchResult result;
-        try {
-            // A version given more documents than one start takes is started several times: a quit
-            // asked for meanwhile stops the starts still to come.
-            result = IllustratorApp::OpenWith(entry->appPackege, entry->OpenFilePaths, [this] {
-                takePendingQuit();
-                return !Globals::quitRequested();
-            });
-        } catch (const std::exception& error) {
-            result = {};
-            result.error = describe(error);
-        }
-        if (result.failure == platform::LaunchResult::Failure::Stopped)
-            return;
-        if (!result.ok) {
-            const QString folder = entry->appPackege.parent().name();
-            // Documents of the starts made before the failing one are open.
-            const qsizetype notOpened =
-                entry->OpenFilePaths.size()
-                - std::clamp<qsizetype>(result.documentsStarted, 0, entry->OpenFilePaths.size());
-            tell(ShellTexts::launchFailed(entry->version, folder.isEmpty() ? entry->appPackege.name() : folder,
-                                          result.error, int(notOpened)));
-        }
-    }
-}
-
-void App::showInfoWindow(const FileClassPtr& record, bool showAlert)
-{
-    auto window = std::make_unique<InfoWindow>();
-    InfoWindow* shown = window.get();
-    // The window shown before is released only now, long after its modal run returned.
-    iw = std::move(window);
-    Event_EnableMenuItems();
-    shown->theFileClass = record;
-    shown->showAlertIcon = showAlert;
-    MainMenuBar::instance()->attachTo(shown);
-    shown->SetView(false);
-    shown->ShowModal();
-    // A quit ends the modal run but leaves the window up: close it as any other end would, so that
-    // its closing work (its width kept, its bubble gone) is done.
-    if (shown->isVisible())
-        shown->close();
-}
-
-IdleWindow* App::idleWindow() const
-{
-    return idle_;
 }

@@ -20,7 +20,8 @@ class QWidget;
 // the info window, the menu commands, and the preferences written at quit.
 //
 // Start-up runs from the event loop (start()); documents and other requests that arrive before it
-// has returned are held back and handled right after it, in their order of arrival.
+// has returned are held back and handled right after it, in their order of arrival. The run of
+// documents and the stay for the preferences window after it are in AppRun.cpp.
 class App : public QObject {
     Q_OBJECT
 
@@ -44,7 +45,7 @@ public:
     void setResetPreferencesRequested(bool reset) { resetRequested_ = reset; }
     // Schedules start-up on the event loop. Call once, before or after exec() has started.
     void start();
-    bool isStartUpDone() const { return openDone_; }
+    bool isStartUpDone() const { return life_ != Life::NotStarted && life_ != Life::StartingUp; }
 
     // The one way in of documents: the command line, later starts, drops and file-open events.
     void openDocuments(const QList<FileRef>& items);
@@ -106,6 +107,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Where the application is in its life; what a request does depends on it.
+    enum class Life {
+        NotStarted,         // start() not called yet: requests are held
+        StartingUp,         // start-up scheduled or running: requests are held
+        Idle,               // start-up returned; no run under way
+        RunUnderWay,        // from the moment a run is scheduled until it is over
+        RunThenPreferences, // the same, the preferences asked for meanwhile: shown when it is over
+        Staying,            // the run is over; the instance stays for the preferences window
+        Closing,            // Event_Close: the preferences are written, once
+    };
+    bool runUnderWay() const { return life_ == Life::RunUnderWay || life_ == Life::RunThenPreferences; }
+
     struct Held {
         enum Kind { Documents, Activate, Preferences } kind;
         QList<FileRef> items;
@@ -125,17 +138,12 @@ private:
     // Runs a handler; an exception is shown and goes no further.
     void guarded(const std::function<void()>& handler);
 
+    Life life_ = Life::NotStarted;
     bool resetRequested_ = false;
-    bool startScheduled_ = false;
-    bool openDone_ = false;
     bool preferencesInForce_ = false; // read (or reset) at start-up: Close may write them
-    bool closed_ = false;
     QList<Held> held_;
-    bool runUnderWay_ = false;     // from the moment a run is scheduled until it is over
-    bool staying_ = false;         // the run is over and the instance stays for the preferences window
-    bool preferencesKept_ = false; // asked for during the run: shown when it is over
-    qsizetype nextDocument_ = 0;   // the first document of the queue that no run has taken
-    QPointer<QWidget> stayFor_;    // the preferences window the instance stays for
+    qsizetype nextDocument_ = 0; // the first document of the queue that no run has taken
+    QPointer<QWidget> stayFor_;  // the preferences window the instance stays for
     std::function<void(bool)> intakeCloser_;
     std::function<void()> pendingQuit_;
     QPointer<IdleWindow> idle_;

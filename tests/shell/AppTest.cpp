@@ -1083,3 +1083,42 @@ TEST(AppRun, AnInstanceThatStaysForThePreferencesTakesLaterRequests)
     EXPECT_EQ(world.catalogue.launcher.calls[0].bundle, il24);
     EXPECT_EQ(world.catalogue.launcher.calls[0].documents, QList<QByteArray>{a24});
 }
+
+// Documents handed over while the versions of a run are started come too late for it; when the
+// instance then stays for the preferences asked for during the run, they make a run of their own
+// rather than waiting for the next documents to come.
+TEST(AppRun, DocumentsHandedOverWhileTheVersionsStartRunWhenTheInstanceStays)
+{
+    TestWorld world;
+    const QByteArray il24 = world.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+    const QByteArray il25 = world.addIllustrator(QStringLiteral("2021"), QStringLiteral("25.2.0"));
+    const QByteArray a24 = world.writeDocument(QStringLiteral("a24.ai"), QStringLiteral("24.0.0"));
+    const QByteArray b25 = world.writeDocument(QStringLiteral("b25.ai"), QStringLiteral("25.2.0"));
+    App app;
+    startUp(app);
+    world.catalogue.launcher.perStart = 1;
+    bool handedOver = false;
+    world.catalogue.launcher.onStart = [&] {
+        if (handedOver)
+            return;
+        handedOver = true; // a later start while the first version is started
+        app.openDocuments(refs({b25}));
+    };
+    app.openDocuments(refs({a24}));
+    app.dockPreferences();
+
+    ASSERT_TRUE(waitFor([] { return !shownPreferences().isEmpty(); }, 15000));
+    ASSERT_TRUE(handedOver);
+    ASSERT_TRUE(waitFor([&] { return world.catalogue.launcher.calls.size() >= 2; }));
+    EXPECT_EQ(world.catalogue.launcher.calls[0].bundle, il24);
+    EXPECT_EQ(world.catalogue.launcher.calls[0].documents, QList<QByteArray>{a24});
+    EXPECT_EQ(world.catalogue.launcher.calls[1].bundle, il25);
+    EXPECT_EQ(world.catalogue.launcher.calls[1].documents, QList<QByteArray>{b25});
+    EXPECT_TRUE(waitFor([&] { return app.staysAfterRun(); }));
+    EXPECT_TRUE(world.fakes.app.quitRequests.isEmpty());
+
+    shownPreferences().constFirst()->close();
+    ASSERT_TRUE(runEnded(world));
+    EXPECT_EQ(world.fakes.app.quitRequests, QList<int>{0});
+    EXPECT_EQ(world.catalogue.launcher.calls.size(), 2);
+}
