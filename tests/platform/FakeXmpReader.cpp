@@ -98,6 +98,10 @@ int main(int, char** argv)
             sendAll(reply('v', serial + 7, "stale"));
         else if (way == "unknown-answer")
             sendAll(reply('x', serial));
+        else if (way == "no-value-with-length") // what would look like the next answer, as its value
+            sendAll(reply('n', serial, reply('v', serial + 1, "stale")));
+        else if (way == "error-with-length")
+            sendAll(reply('e', serial, reply('v', serial + 1, "stale")));
         else if (way == "twice") // the answer, and at once one that no request asked for
             sendAll(reply('v', serial, "first") + reply('v', serial + 1, "stale"));
         else

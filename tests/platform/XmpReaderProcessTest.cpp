@@ -2,15 +2,19 @@
 // in its place that are not the reader or break its protocol (FakeXmpReader.cpp).
 #include "ScratchFolder.h"
 #include "support/ReaderProcesses.h"
+#include "support/StallingFileServer.h"
 
 #include "platform/linux/LinuxXmpReaderProcess.h"
+#include "platform/linux/xmpreader/ReaderProtocol.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <thread>
 
@@ -84,6 +88,25 @@ void waitUntilEnded(pid_t pid)
 bool processIsGone(pid_t pid)
 {
     return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// The fields of /proc/PID/stat after the process's name.
+QList<QByteArray> statFields(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2).split(' ');
+}
+
+// The processor time the process has taken, in seconds.
+double processorSeconds(pid_t pid)
+{
+    const QList<QByteArray> fields = statFields(pid);
+    if (fields.size() < 13)
+        return 0;
+    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(::sysconf(_SC_CLK_TCK));
 }
 
 // An XMP packet whose CreatorTool comes after namespaces count: the toolkit's memory and processor
@@ -184,38 +207,44 @@ TEST_F(XmpReaderProcessTest, AReaderThatFailedIsReplacedForTheNextDocument)
 {
     const QByteArray next = write("next.ai", document("Adobe Photoshop 25.0 (Macintosh)"));
     QByteArray longTool(2 << 20, 't');
+    // A limit ends its reading long before the deadline, however busy the machine is; the stopped
+    // reader is ended by the deadline alone.
     const struct {
         const char* name;
         QByteArray content;
         XmpReaderLimits limits;
         Outcome outcome;
+        std::chrono::milliseconds deadline;
         bool stopMeanwhile; // SIGSTOP while it reads: only the clock ends it
     } cases[] = {
-        {"ProcessorTime", kEndlessEps, {256ll << 20, 1}, Outcome::Failed, false},
+        {"ProcessorTime", kEndlessEps, {256ll << 20, 1}, Outcome::Failed, 120s, false},
         {"Memory", document("tool").replace("/></rdf:RDF>", "/><rdf:Description><x>" + QByteArray(80 << 20, 'x') + "</x></rdf:Description></rdf:RDF>"),
-         {64ll << 20, 5}, Outcome::Failed, false},
-        {"ToolLongerThanAnyName", document(longTool), {256ll << 20, 5}, Outcome::Failed, false},
-        {"StoppedPastItsDeadline", kEndlessEps, {256ll << 20, 5}, Outcome::Failed, true},
-        {"KilledFromOutside", document("first"), {256ll << 20, 5}, Outcome::Value, false},
+         {64ll << 20, 5}, Outcome::Failed, 120s, false},
+        {"ToolLongerThanAnyName", document(longTool), {256ll << 20, 5}, Outcome::Failed, 120s, false},
+        {"StoppedPastItsDeadline", kEndlessEps, {256ll << 20, 5}, Outcome::Failed, 1500ms, true},
+        {"KilledFromOutside", document("first"), {256ll << 20, 5}, Outcome::Value, 120s, false},
     };
     for (const auto& c : cases) {
         LinuxXmpReaderProcess reader(LinuxXmpReaderProcess::besideThisProgram(), c.limits);
+        const QByteArray hostile = write("hostile.ai", c.content);
         std::thread stopper;
         if (c.stopMeanwhile) {
-            stopper = std::thread([] {
+            stopper = std::thread([hostile] {
                 QElapsedTimer waited;
                 waited.start();
-                QList<pid_t> busy;
-                while ((busy = ReaderProcesses::busyChildrenOf(::getpid())).isEmpty() && waited.elapsed() < 5'000)
+                QList<pid_t> reading;
+                while ((reading = ReaderProcesses::readingChildrenOf(::getpid(), {QFile::decodeName(hostile)})).isEmpty()
+                       && waited.elapsed() < 20'000)
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                for (pid_t pid : busy)
+                for (pid_t pid : reading)
                     ::kill(pid, SIGSTOP);
             });
         }
         QElapsedTimer timer;
         timer.start();
-        EXPECT_EQ(read(reader, write("hostile.ai", c.content), nullptr, 1500ms).outcome, c.outcome) << c.name;
-        EXPECT_LT(timer.elapsed(), 5'000) << c.name;
+        EXPECT_EQ(read(reader, hostile, nullptr, c.deadline).outcome, c.outcome) << c.name;
+        // Ended by what it passed: a limit well before its deadline, the stopped one soon after its own.
+        EXPECT_LT(timer.elapsed(), c.stopMeanwhile ? 1'500 + 5'000 : 60'000) << c.name;
         if (stopper.joinable())
             stopper.join();
         const pid_t first = reader.readerProcess();
@@ -256,26 +285,39 @@ TEST_F(XmpReaderProcessTest, MemoryTheToolkitCannotHaveIsAFailureNeverNoValue)
 }
 
 // A kept reader gives every document the whole of its processor time, whatever the ones before it
-// took: documents that each need most of it all have their value, from one reader.
+// took: documents that each need a third of it at most, and together far more than one share, all
+// have their value, from one reader. What a reading takes is measured first, as busy as the
+// machine is now.
 TEST_F(XmpReaderProcessTest, EveryDocumentHasItsOwnProcessorTime)
 {
-    const QByteArray path = write("slow.ai", documentWithNamespaces(120'000));
-    LinuxXmpReaderProcess reader(LinuxXmpReaderProcess::besideThisProgram(), {256ll << 20, 1});
+    const QByteArray path = write("slow.ai", documentWithNamespaces(40'000));
+    double once = 0;
+    {
+        LinuxXmpReaderProcess reader(LinuxXmpReaderProcess::besideThisProgram(), {256ll << 20, 600});
+        ASSERT_EQ(read(reader, write("small.ai", document("small"))).outcome, Outcome::Value);
+        const double before = processorSeconds(reader.readerProcess());
+        ASSERT_EQ(read(reader, path).outcome, Outcome::Value);
+        once = processorSeconds(reader.readerProcess()) - before;
+    }
+    once = std::max(once, 0.05);
+    const int share = int(std::ceil(3 * once)); // each reading takes a third of it at most
+    // One share, as the first document has it, and one second more than that.
+    const double oneShare = share + 1;
+    const int documents = int(std::ceil((oneShare + 1) / once)) + 1;
+    SCOPED_TRACE(testing::Message() << "a reading takes " << once << " s; " << documents << " readings of "
+                                    << share << " s each");
+
+    LinuxXmpReaderProcess reader(LinuxXmpReaderProcess::besideThisProgram(), {256ll << 20, share});
     pid_t pid = -1;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < documents; ++i) {
         const ToolkitReading reading = read(reader, path);
-        EXPECT_EQ(reading.outcome, Outcome::Value) << "document " << i;
+        ASSERT_EQ(reading.outcome, Outcome::Value) << "document " << i;
         if (i == 0)
             pid = reader.readerProcess();
-        EXPECT_EQ(reader.readerProcess(), pid) << "document " << i;
+        ASSERT_EQ(reader.readerProcess(), pid) << "document " << i;
     }
-    // Each of them did take a good share of a second.
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    const double seconds = double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(::sysconf(_SC_CLK_TCK));
-    EXPECT_GT(seconds, 1.5);
+    // Together they took more than any one share allows.
+    EXPECT_GT(processorSeconds(pid), oneShare);
 }
 
 // Lower limits than its own that the reader was given (ulimit in the shell that started vornai) are
@@ -290,6 +332,7 @@ TEST_F(XmpReaderProcessTest, LowerLimitsTheReaderWasGivenAreKept)
     } rows[] = {
         {"memory", "ulimit -v 250000", "Max address space", "Max address space 256000000 256000000 bytes"},
         {"processor", "ulimit -t 3", "Max cpu time", "Max cpu time 3 3 seconds"},
+        {"processor, soft only", "ulimit -S -t 3", "Max cpu time", "Max cpu time 3 unlimited seconds"},
     };
     for (const auto& row : rows) {
         LinuxXmpReaderProcess reader(wrapper(row.name, row.ulimit));
@@ -339,7 +382,7 @@ TEST_F(XmpReaderProcessTest, AReaderThatCannotBeUsedIsItsOwnFaultAndMetOnce)
         EXPECT_EQ(reading.fault.kind, row.kind);
         EXPECT_EQ(reading.fault.program, row.program);
         EXPECT_EQ(reading.fault.error, row.error);
-        EXPECT_EQ(reading.fault.exitCode, row.exitCode);
+        EXPECT_EQ(reading.fault.exitCode, row.exitCode) << "signal " << reading.fault.signal;
         EXPECT_TRUE(reading.fault.firstMet);
         EXPECT_EQ(reader.readerProcess(), -1);
 
@@ -368,6 +411,8 @@ TEST_F(XmpReaderProcessTest, RepliesOutOfTheProtocolNeverAnswerAnotherDocument)
         {"over-cap", 20s},
         {"wrong-serial", 20s},
         {"unknown-answer", 20s},
+        {"no-value-with-length", 20s},
+        {"error-with-length", 20s},
         {"deaf", 20s},
         // Waited for until the deadline only.
         {"silent", 300ms},
@@ -435,4 +480,74 @@ TEST_F(XmpReaderProcessTest, AStopEndsTheReaderAtOnce)
         quit.join();
         gStop = false;
     }
+}
+
+// Memory that cannot be had ends the reader, whichever allocation function of the C or C++ library
+// the toolkit asks: none of them comes back empty for the toolkit to take as a document without XMP.
+TEST(XmpReaderAllocation, EveryAllocationThatCannotBeHadEndsTheReader)
+{
+    const QByteArray tooMuch = QByteArray::number(1ull << 50);
+    for (const char* function : {"malloc", "calloc", "realloc", "reallocarray", "reallocarray past size_t",
+                                 "aligned_alloc", "posix_memalign", "memalign", "valloc", "pvalloc", "new",
+                                 "aligned new"}) {
+        QProcess program;
+        program.start(QStringLiteral(ALLOCATE_TOO_MUCH), {QLatin1String(function), QString::fromLatin1(tooMuch)});
+        ASSERT_TRUE(program.waitForFinished(20'000)) << function;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << function;
+        EXPECT_EQ(program.exitCode(), xmpreader::kExitMemory) << function << ": " << program.readAllStandardOutput().constData();
+    }
+}
+
+// A reader whose read a file server has taken and never answers cannot be ended, not even by
+// SIGKILL, until the server goes. It holds nothing: its document fails at its deadline, whatever it
+// started is ended with it, the next document gets a fresh reader and its value, ending the run
+// does not wait for it, and its exit is taken once the server has gone.
+TEST_F(XmpReaderProcessTest, AReaderTheKernelHoldsHoldsNothing)
+{
+    StallingFileServer server(QStringLiteral("held.ai"), document("Adobe Illustrator 24.0 (Macintosh)"));
+    if (!server.whyNot().isEmpty())
+        GTEST_SKIP() << qPrintable(server.whyNot());
+    // The reader starts a program of its own first, in its process group.
+    const QByteArray started = path("started");
+    LinuxXmpReaderProcess reader(wrapper("starts-one", "/bin/sleep 300 </dev/null >/dev/null 2>&1 &\necho $! > " + started));
+
+    QElapsedTimer timer;
+    timer.start();
+    ToolkitReading reading = read(reader, QFile::encodeName(server.document()), nullptr, 1500ms);
+    EXPECT_EQ(reading.outcome, Outcome::Failed);
+    EXPECT_LT(timer.elapsed(), 1'500 + 5'000);
+    EXPECT_EQ(reader.readerProcess(), -1);
+    const QList<pid_t> held = reader.endingReaders();
+    ASSERT_EQ(held.size(), 1);
+    // Killed, and still there: the kernel holds it in the server's read.
+    EXPECT_EQ(statFields(held.first()).value(0), "D");
+    QFile startedFile(QFile::decodeName(started));
+    ASSERT_TRUE(startedFile.open(QIODevice::ReadOnly));
+    const pid_t sleeper = pid_t(startedFile.readAll().trimmed().toInt());
+    ASSERT_GT(sleeper, 0);
+    QElapsedTimer waited;
+    waited.start();
+    while (!ReaderProcesses::hasEnded(sleeper) && waited.elapsed() < 5'000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(ReaderProcesses::hasEnded(sleeper));
+
+    reading = read(reader, write("next.ai", document("Adobe Photoshop 25.0 (Macintosh)")));
+    EXPECT_EQ(reading.outcome, Outcome::Value);
+    EXPECT_EQ(reading.value, "Adobe Photoshop 25.0 (Macintosh)");
+    EXPECT_GT(reader.readerProcess(), 0);
+    EXPECT_NE(reader.readerProcess(), held.first());
+
+    timer.restart();
+    reader.end();
+    EXPECT_LT(timer.elapsed(), 2'000);
+    EXPECT_EQ(reader.endingReaders(), held);
+
+    server.end();
+    waited.restart();
+    while (!reader.endingReaders().isEmpty() && waited.elapsed() < 10'000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        reader.end();
+    }
+    EXPECT_TRUE(reader.endingReaders().isEmpty());
+    EXPECT_TRUE(processIsGone(held.first()));
 }

@@ -285,16 +285,16 @@ inline const QByteArray kEndlessAi = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Adobe 
                                      "%%AI8_CreatorVersion: 24.0.0\n%%BoundingBox: 0 0 10 10\n%%EndComments\n"
                                      "/Creator (x) /DOCINFO pdfmark\n";
 
-// The reader process of the XMP toolkit, among the children of process, once it has begun to work;
-// -1 when there is none.
-inline pid_t busyXmpReader(qint64 process)
+// The reader process of the XMP toolkit, among the children of process, once it reads one of the
+// documents; -1 when there is none.
+inline pid_t readingXmpReader(qint64 process, const QStringList& documents)
 {
-    const QList<pid_t> busy = ReaderProcesses::busyChildrenOf(process);
-    return busy.isEmpty() ? -1 : busy.first();
+    const QList<pid_t> reading = ReaderProcesses::readingChildrenOf(process, documents);
+    return reading.isEmpty() ? -1 : reading.first();
 }
 
-// Starts the product binary offscreen on the documents and waits until its XMP reader is busy with
-// one: that reader, or -1 when none was seen in time (what vornai said then is in said).
+// Starts the product binary offscreen on the documents and waits until its XMP reader reads one of
+// them: that reader, or -1 when none was seen in time (what vornai said then is in said).
 inline pid_t startWithItsReaderBusy(QProcess& vornai, const Machine& machine, const QStringList& documents,
                                     QString* said)
 {
@@ -302,7 +302,7 @@ inline pid_t startWithItsReaderBusy(QProcess& vornai, const Machine& machine, co
     vornai.start(QStringLiteral(VORNAI_BINARY), documents);
     pid_t reader = -1;
     if (!vornai.waitForStarted(kTimeoutMs)
-        || !waitFor([&] { return (reader = busyXmpReader(vornai.processId())) > 0; }, kTimeoutMs))
+        || !waitFor([&] { return (reader = readingXmpReader(vornai.processId(), documents)) > 0; }, kTimeoutMs))
         *said = QString::fromLocal8Bit(vornai.readAllStandardError());
     return reader;
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace ReaderProcesses {
 
@@ -36,6 +37,29 @@ QList<pid_t> busyChildrenOf(qint64 parent)
             continue;
         if (fields.at(11).toLongLong() + fields.at(12).toLongLong() > 0)
             found.append(pid_t(entry.toInt()));
+    }
+    return found;
+}
+
+QList<pid_t> readingChildrenOf(qint64 parent, const QStringList& documents)
+{
+    QStringList wanted;
+    for (const QString& document : documents)
+        wanted.append(QFileInfo(document).canonicalFilePath());
+    QList<pid_t> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QByteArray name;
+        const QList<QByteArray> fields = statFields(entry, &name);
+        if (fields.size() < 2 || !name.contains("(vornai-xmpreade") || fields.at(1).toLongLong() != parent)
+            continue;
+        // 0 to 2 are /dev/null and 3 its socket: a document comes after them.
+        const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(entry));
+        for (const QString& fd : descriptors.entryList(QDir::Files | QDir::System)) {
+            if (fd.toInt() > 3 && wanted.contains(QFile::symLinkTarget(descriptors.filePath(fd)))) {
+                found.append(pid_t(entry.toInt()));
+                break;
+            }
+        }
     }
     return found;
 }

@@ -26,16 +26,12 @@ constexpr int kLookMs = 20;
 // How long a reader that closed its socket at start is given to end by itself, so that its exit says why.
 constexpr int kEndingMs = 1000;
 
-// Ends the child for good and takes its exit, so that no zombie is left.
-void endChild(pid_t pid)
-{
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-}
+// How long a reader told to end is waited for before its exit is left to be taken later: a read
+// that a file server has taken and never answers outlives SIGKILL until the server goes.
+constexpr int kEndWaitMs = 200;
 
-bool childHasEnded(pid_t pid, int* status = nullptr)
+// Takes the child's exit if it has come; true then (or when it is no child any more).
+bool reap(pid_t pid, int* status = nullptr)
 {
     int taken = 0;
     pid_t got;
@@ -45,6 +41,32 @@ bool childHasEnded(pid_t pid, int* status = nullptr)
     if (status)
         *status = taken;
     return got == pid || (got < 0 && errno == ECHILD);
+}
+
+// Whether the child has ended, leaving its exit to be taken: until then its process group cannot
+// be another's.
+bool hasEnded(pid_t pid)
+{
+    siginfo_t info{};
+    int got;
+    do
+        got = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    while (got < 0 && errno == EINTR);
+    return got < 0 ? errno == ECHILD : info.si_pid == pid;
+}
+
+// Ends the reader and whatever it started (its process group), and takes its exit if it comes
+// within a moment; false when it has not come.
+bool endGroup(pid_t pid, int* status = nullptr)
+{
+    ::kill(-pid, SIGKILL);
+    for (int waited = 0;; waited += 5) {
+        if (reap(pid, status))
+            return true;
+        if (waited >= kEndWaitMs)
+            return false;
+        ::usleep(5'000);
+    }
 }
 
 // The errors of a start that say the program itself is not there or not one that can be run, as
@@ -112,14 +134,26 @@ pid_t LinuxXmpReaderProcess::readerProcess() const
     return pid_;
 }
 
-void LinuxXmpReaderProcess::endLocked()
+void LinuxXmpReaderProcess::endLocked(int* status)
 {
     if (socket_ >= 0)
         ::close(socket_);
     socket_ = -1;
-    if (pid_ > 0)
-        endChild(pid_);
+    if (pid_ > 0 && !endGroup(pid_, status))
+        ending_.push_back(pid_);
     pid_ = -1;
+    takeEndedExits();
+}
+
+void LinuxXmpReaderProcess::takeEndedExits()
+{
+    std::erase_if(ending_, [](pid_t pid) { return reap(pid); });
+}
+
+QList<pid_t> LinuxXmpReaderProcess::endingReaders() const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return QList<pid_t>(ending_.begin(), ending_.end());
 }
 
 LinuxXmpReaderProcess::Start LinuxXmpReaderProcess::start(const std::atomic<bool>* cancelled)
@@ -217,18 +251,16 @@ LinuxXmpReaderProcess::Start LinuxXmpReaderProcess::awaitGreeting(const std::ato
 LinuxXmpReaderProcess::Start LinuxXmpReaderProcess::endedAtStart()
 {
     // Its exit says why, if it ends by itself soon; one that only closed its socket is no reader.
-    int status = 0;
     bool ended = false;
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kEndingMs);
-    while (!(ended = childHasEnded(pid_, &status)) && Clock::now() < until)
+    while (!(ended = hasEnded(pid_)) && Clock::now() < until)
         ::usleep(kLookMs * 1000);
+    int status = 0;
+    endLocked(&status);
     if (!ended) {
-        endLocked();
         fault_.kind = XmpReaderFault::Kind::NotTheReader;
         return Start::Unusable;
     }
-    pid_ = -1;
-    endLocked();
     if (WIFEXITED(status) && WEXITSTATUS(status) == xmpreader::kExitSetUp) {
         fault_.kind = XmpReaderFault::Kind::SetUpFailed;
     } else {
@@ -350,12 +382,9 @@ ToolkitReading LinuxXmpReaderProcess::creatorTool(int descriptor, const std::ato
         return reading;
     // A reader that has ended between two documents (killed from outside) is replaced once; so is
     // one that has said something no request asked for.
-    if (pid_ > 0 && childHasEnded(pid_)) {
-        pid_ = -1;
+    if (pid_ > 0 && (hasEnded(pid_) || holdsUnasked()))
         endLocked();
-    } else if (pid_ > 0 && holdsUnasked()) {
-        endLocked();
-    }
+    takeEndedExits();
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (pid_ < 0) {
             switch (start(cancelled)) {

@@ -7,16 +7,21 @@
 // setrlimit(2)'s address-space and processor-time limits, the latter for each document; disk waits
 // cost no processor time, so a stopped reader or a file server that never answers is bounded by
 // the reading's deadline instead. A reader that failed a document (a limit, the deadline, a crash,
-// a toolkit error, a reply out of protocol) is ended, and the next document gets a fresh one. A
-// reader that cannot be started, or does not say it is ready, is the reader's own fault: it is
-// reported once and not tried again in this run.
+// a toolkit error, a reply out of protocol) is ended with whatever it started (its process group),
+// and the next document gets a fresh one. A reader told to end is never waited for without bound:
+// one held by a read that a file server never answers outlives SIGKILL, and its exit is taken when
+// it comes. A reader that cannot be started, or does not say it is ready, is the reader's own
+// fault: it is reported once and not tried again in this run.
 
 #include "platform/XmpReaderProcess.h"
 
 #include <sys/types.h>
 
+#include <QList>
+
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -46,6 +51,8 @@ public:
     void end();
     // The reader's process, or -1 when none runs.
     pid_t readerProcess() const;
+    // Readers told to end whose exit has not come yet.
+    QList<pid_t> endingReaders() const;
 
     static QByteArray besideThisProgram();
 
@@ -57,7 +64,9 @@ private:
     Start start(const std::atomic<bool>* cancelled);
     Start awaitGreeting(const std::atomic<bool>* cancelled);
     Start endedAtStart();
-    void endLocked();
+    // Ends the reader, if one runs; status: its exit, where it came at once.
+    void endLocked(int* status = nullptr);
+    void takeEndedExits();
     bool send(int descriptor);
     bool holdsUnasked() const;
     Wait receive(char* into, std::size_t size, const std::atomic<bool>* cancelled, Clock::time_point until);
@@ -69,6 +78,7 @@ private:
     mutable std::mutex mutex_;
     pid_t pid_ = -1;
     int socket_ = -1;
+    std::vector<pid_t> ending_; // told to end, exit not taken yet
     std::uint32_t serial_ = 0;
     XmpReaderFault fault_;
     std::atomic<bool (*)()> stop_{nullptr};

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include <csignal>
@@ -25,39 +24,6 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
-
-// Memory the toolkit cannot have ends the reading at once. The toolkit and its XML parser take many
-// a failed allocation for a packet they could not parse, and go on as if the document had none: so
-// every allocation of this process, theirs included, comes through here.
-extern "C" {
-void* __libc_malloc(size_t size) noexcept;
-void* __libc_calloc(size_t count, size_t size) noexcept;
-void* __libc_realloc(void* block, size_t size) noexcept;
-
-void* malloc(size_t size) noexcept
-{
-    void* block = __libc_malloc(size);
-    if (!block && size != 0)
-        _exit(xmpreader::kExitMemory);
-    return block;
-}
-
-void* calloc(size_t count, size_t size) noexcept
-{
-    void* block = __libc_calloc(count, size);
-    if (!block && count != 0 && size != 0)
-        _exit(xmpreader::kExitMemory);
-    return block;
-}
-
-void* realloc(void* block, size_t size) noexcept
-{
-    void* moved = __libc_realloc(block, size);
-    if (!moved && size != 0)
-        _exit(xmpreader::kExitMemory);
-    return moved;
-}
-}
 
 namespace {
 
@@ -76,11 +42,6 @@ extern "C" void onTick(int)
 {
     if (getppid() != parent)
         _exit(0);
-}
-
-void onNoMemory()
-{
-    _exit(xmpreader::kExitMemory);
 }
 
 // The processor time this process may take in all, as it was given: a document's share never goes
@@ -251,8 +212,8 @@ int main(int argc, char** argv)
     sigaction(SIGALRM, &action, nullptr);
     const itimerval tick{{0, 250'000}, {0, 250'000}};
     setitimer(ITIMER_REAL, &tick, nullptr);
-    // Memory the toolkit cannot have ends the reading at once, whatever the toolkit would make of it.
-    std::set_new_handler(onNoMemory);
+    // Memory the toolkit cannot have ends the reading at once, whatever the toolkit would make of it
+    // (AllocationFailure.cpp).
     if (!xmp_init())
         return xmpreader::kExitSetUp;
     if (!sendAll(xmpreader::kSocketDescriptor, xmpreader::kGreeting, xmpreader::kGreetingLength))
