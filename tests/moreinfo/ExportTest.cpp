@@ -2,6 +2,7 @@
 #include "SheetTestSupport.h"
 
 #include "platform/linux/FileDialogSavePanel.h"
+#include "support/AnsweredMessageBoxes.h"
 #include "support/PermissionsObeyed.h"
 #include "support/WhenShown.h"
 #include "ui/moreinfo/SettingButton.h"
@@ -93,8 +94,42 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
     }
 
+    // The two ways an export fails: the chosen name is the document's own, or the file cannot be
+    // written (a regular file stands where its folder should be: tests run as root, so a read-only
+    // folder would not stop the write).
+    enum class Failure { OverTheDocument, WriteFails };
+
+    // Makes the failure happen to the export chosen next; the name the save panel answers.
+    QString failing(MoreInfoSheet* sheet, Failure failure)
+    {
+        if (failure == Failure::OverTheDocument)
+            return services.savePanel.answer = sheet->myItem.path();
+        const QString notAFolder = dir.filePath(QStringLiteral("plain"));
+        QFile f(notAFolder);
+        if (!f.open(QIODevice::WriteOnly) || f.write("x") != 1)
+            ADD_FAILURE() << "cannot write " << notAFolder.toStdString();
+        return services.savePanel.answer = notAFolder + QStringLiteral("/list.txt");
+    }
+
+    // What the failure's alert says on standard error, up to the system's reason for a failed write.
+    static QString saidOfFailure(Failure failure, const QString& target)
+    {
+        if (failure == Failure::OverTheDocument)
+            return QStringLiteral("vornai: The list cannot be saved over the document itself. Choose another name. ")
+                   + target + QStringLiteral(".");
+        return QStringLiteral("vornai: The list could not be exported. ") + target + QStringLiteral(". ");
+    }
+
     QTemporaryDir dir;
 };
+
+// The lines of this program's own words in what standard error got.
+QStringList ownLines(const std::string& captured)
+{
+    QStringList lines = QString::fromStdString(captured).split(u'\n');
+    lines.removeIf([](const QString& line) { return !line.startsWith(QStringLiteral("vornai: ")); });
+    return lines;
+}
 
 TEST_F(ExportTest, TheTextIsTheListAndTheDecisionByteForByte)
 {
@@ -250,6 +285,135 @@ TEST_F(ExportTest, AFailedWriteShowsAnAlertAndLeavesNoFile)
     const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_EQ(left, QStringList({"plain", "poster.ai"})) << left.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(sheet->isVisible()) << "the sheet stays usable";
+}
+
+// A failed export is told as every alert is: its words on standard error, and a caution on the sheet
+// where someone can answer it. Where nobody can (offscreen), no alert is shown and nothing waits.
+TEST_F(ExportTest, AFailureIsSaidOnStandardErrorAndShownOnTheSheetOnlyWhereItCanBeAnswered)
+{
+    for (const Failure failure : {Failure::OverTheDocument, Failure::WriteFails}) {
+        for (const bool answerable : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (failure == Failure::OverTheDocument ? "over the document" : "write fails")
+                                            << (answerable ? "" : ", nobody to answer"));
+            MoreInfoSheet* sheet = sheetFor(QStringLiteral("poster.ai"));
+            ASSERT_NE(sheet, nullptr);
+            services.alerts.alerts.clear();
+            services.alerts.answerable = answerable;
+            const QString target = failing(sheet, failure);
+
+            testing::internal::CaptureStderr();
+            choose(sheet, 1);
+            const QStringList said = ownLines(testing::internal::GetCapturedStderr());
+
+            ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+            const QString expected = saidOfFailure(failure, target);
+            if (failure == Failure::OverTheDocument)
+                EXPECT_EQ(said.first(), expected);
+            else
+                EXPECT_TRUE(said.first().startsWith(expected) && said.first().size() > expected.size() + 1)
+                    << said.first().toStdString() << "\nthe system's reason follows the name";
+            EXPECT_EQ(readAll(sheet->myItem.path()), QByteArray("%!PS-Adobe-3.0\n"));
+            EXPECT_TRUE(sheet->isVisible()) << "the sheet stays usable";
+
+            if (!answerable) {
+                EXPECT_TRUE(services.alerts.alerts.isEmpty());
+            } else {
+                ASSERT_EQ(services.alerts.alerts.size(), 1);
+                const platform::AlertRequest& alert = services.alerts.alerts.first();
+                EXPECT_EQ(alert.icon, platform::AlertIcon::Caution);
+                EXPECT_EQ(alert.message, failure == Failure::OverTheDocument
+                                             ? QStringLiteral("The list cannot be saved over the document itself. "
+                                                              "Choose another name.")
+                                             : QStringLiteral("The list could not be exported."));
+                EXPECT_TRUE(alert.explanation.startsWith(target)) << alert.explanation.toStdString();
+                EXPECT_EQ(alert.buttons, QStringList{QStringLiteral("OK")});
+                EXPECT_EQ(alert.escapeButton, 0);
+                EXPECT_EQ(alert.parent, sheet) << "attached to the sheet";
+            }
+            TearDown();
+        }
+    }
+}
+
+// Where nobody can answer, nothing comes up that would wait for an answer: neither the system's
+// boxes, which cannot be answered offscreen, nor a box of the export's own where no alerts are
+// installed at all.
+TEST_F(ExportTest, NoBoxWaitsForAnAnswerWhereNobodyCanGiveOne)
+{
+    platform::MessageBoxAlertSink systemBoxes;
+    struct Row {
+        const char* what;
+        platform::AlertSink* alerts;
+    };
+    QList<Row> rows{{"no alerts installed", nullptr}};
+    // Only offscreen can nobody answer the system's boxes.
+    if (!systemBoxes.canBeAnswered())
+        rows.append({"the system's boxes", &systemBoxes});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const platform::ScopedServices installed =
+            replacedServices([&row](platform::Services& set) { set.alerts = row.alerts; });
+        MoreInfoSheet* sheet = sheetFor(QStringLiteral("poster.ai"));
+        ASSERT_NE(sheet, nullptr);
+        const QString target = failing(sheet, Failure::OverTheDocument);
+        // A box that comes up anyway is closed, so that the test goes on to fail rather than hang.
+        const WhenShown box(modalWindow<QMessageBox>, [](QMessageBox& shown) { shown.done(0); });
+        testing::internal::CaptureStderr();
+        choose(sheet, 1);
+        const QStringList said = ownLines(testing::internal::GetCapturedStderr());
+        EXPECT_FALSE(box.acted()) << "a box waited for an answer nobody can give";
+        EXPECT_EQ(said, QStringList{saidOfFailure(Failure::OverTheDocument, target)});
+        TearDown();
+    }
+}
+
+// With the system's boxes, the failure is the caution it always was, attached to the sheet: the
+// window manager keeps it over the sheet and hands the keyboard back to the sheet once it is answered
+// (headless, no window manager does), where the sheet's focus still is.
+TEST_F(ExportTest, TheSystemsCautionBelongsToTheSheetWhichKeepsItsFocusBehindIt)
+{
+    AnsweredMessageBoxes boxes;
+    const platform::ScopedServices installed =
+        replacedServices([&boxes](platform::Services& set) { set.alerts = &boxes; });
+    MoreInfoSheet* sheet = sheetFor(QStringLiteral("poster.ai"));
+    ASSERT_NE(sheet, nullptr);
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    sheet->Slider1()->setFocus(Qt::TabFocusReason);
+    const QString target = failing(sheet, Failure::WriteFails);
+
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
+    QString explanation;
+    QStringList captions;
+    QWidget* owner = nullptr;
+    const QWindow* transientFor = nullptr;
+    Qt::WindowModality modality = Qt::NonModal;
+    const WhenShown answer(modalWindow<QMessageBox>, [&](QMessageBox& box) {
+        icon = box.icon();
+        text = box.text();
+        explanation = box.informativeText();
+        for (QAbstractButton* b : box.buttons())
+            captions.append(b->text());
+        owner = box.parentWidget();
+        transientFor = box.windowHandle() ? box.windowHandle()->transientParent() : nullptr;
+        modality = box.windowModality();
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    testing::internal::CaptureStderr();
+    choose(sheet, 1);
+    const QStringList said = ownLines(testing::internal::GetCapturedStderr());
+    ASSERT_TRUE(answer.acted()) << "no caution came up";
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(text, QStringLiteral("The list could not be exported."));
+    EXPECT_TRUE(explanation.startsWith(target + QStringLiteral("\n"))) << explanation.toStdString();
+    EXPECT_EQ(captions, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(owner, sheet);
+    EXPECT_EQ(transientFor, sheet->windowHandle());
+    EXPECT_EQ(modality, Qt::WindowModal);
+    EXPECT_EQ(said.size(), 1) << "said on standard error as well";
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->focusWidget(), sheet->Slider1());
 }
 
 TEST_F(ExportTest, AWritableFileInAFolderThatCannotBeWrittenIsReplaced)

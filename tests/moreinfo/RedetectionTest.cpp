@@ -363,6 +363,8 @@ TEST_F(RedetectionTest, ResetEmptiesValuesTimesAndSelectionButKeepsCaptionsAndFi
     EXPECT_NE(cellBackground(l, 7), QColor(0xF4, 0xD9, 0xDA));
 }
 
+// Told as every alert is: on standard error, and as a caution on the sheet only where someone can
+// answer it; where nobody can (offscreen), nothing waits and the sheet is usable at once.
 TEST_F(RedetectionTest, ADocumentThatCannotBeReadIsSaidSoAndTheSheetStaysUsable)
 {
     // A regular file whose first bytes cannot be read (the process's own memory at address 0).
@@ -371,23 +373,45 @@ TEST_F(RedetectionTest, ADocumentThatCannotBeReadIsSaidSoAndTheSheetStaysUsable)
         std::cout << "skipped: /proc/self/mem is not a regular file here\n";
         return;
     }
-    auto r = std::make_shared<FileClass>();
-    r->File = unreadable;
-    r->InfoWindowMode = 10;
-    MoreInfoSheet* sheet = showSheetFor(r);
-    ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(runDetection(sheet, "DetectButton"));
-    ASSERT_EQ(services.alerts.alerts.size(), 1);
-    EXPECT_EQ(services.alerts.alerts.first().message, QStringLiteral("The document could not be read."));
-    EXPECT_TRUE(services.alerts.alerts.first().explanation.contains(QStringLiteral("/proc/self/mem")));
-    EXPECT_EQ(sheet->fc, r) << "the sheet keeps its record";
-    EXPECT_FALSE(sheet->ProgressWheel1()->isVisible());
-    for (int row = 0; row < 10; ++row)
-        EXPECT_TRUE(list(sheet)->cell(row, 2).isEmpty());
-    EXPECT_TRUE(button(sheet, "DetectButton")->isEnabled());
-    QTest::mouseClick(button(sheet, "PushButton1"), Qt::LeftButton);
-    EXPECT_EQ(currentSheet(), nullptr);
-    EXPECT_EQ(window->theFileClass, r);
+    for (const bool answerable : {true, false}) {
+        SCOPED_TRACE(answerable ? "answerable" : "nobody to answer");
+        services.alerts.alerts.clear();
+        services.alerts.answerable = answerable;
+        auto r = std::make_shared<FileClass>();
+        r->File = unreadable;
+        r->InfoWindowMode = 10;
+        MoreInfoSheet* sheet = showSheetFor(r);
+        ASSERT_NE(sheet, nullptr);
+        testing::internal::CaptureStderr();
+        const bool ended = runDetection(sheet, "DetectButton");
+        QStringList said = QString::fromStdString(testing::internal::GetCapturedStderr()).split(u'\n');
+        said.removeIf([](const QString& line) { return !line.startsWith(QStringLiteral("vornai: ")); });
+        ASSERT_TRUE(ended);
+        ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+        EXPECT_TRUE(said.first().startsWith(QStringLiteral("vornai: The document could not be read. ")))
+            << said.first().toStdString();
+        EXPECT_TRUE(said.first().contains(QStringLiteral("/proc/self/mem"))) << said.first().toStdString();
+        if (answerable) {
+            ASSERT_EQ(services.alerts.alerts.size(), 1);
+            const platform::AlertRequest& alert = services.alerts.alerts.first();
+            EXPECT_EQ(alert.icon, platform::AlertIcon::Caution);
+            EXPECT_EQ(alert.message, QStringLiteral("The document could not be read."));
+            EXPECT_TRUE(alert.explanation.contains(QStringLiteral("/proc/self/mem")));
+            EXPECT_EQ(alert.buttons, QStringList{QStringLiteral("OK")});
+            EXPECT_EQ(alert.parent, sheet) << "attached to the sheet";
+        } else {
+            EXPECT_TRUE(services.alerts.alerts.isEmpty());
+        }
+        EXPECT_EQ(sheet->fc, r) << "the sheet keeps its record";
+        EXPECT_FALSE(sheet->ProgressWheel1()->isVisible());
+        for (int row = 0; row < 10; ++row)
+            EXPECT_TRUE(list(sheet)->cell(row, 2).isEmpty());
+        EXPECT_TRUE(button(sheet, "DetectButton")->isEnabled());
+        QTest::mouseClick(button(sheet, "PushButton1"), Qt::LeftButton);
+        EXPECT_EQ(currentSheet(), nullptr);
+        EXPECT_EQ(window->theFileClass, r);
+        TearDown();
+    }
 }
 
 // What the window really shows: its backing store after the event loop drew it, not a fresh

@@ -3,10 +3,10 @@
 
 #include "analysis/FileInfo.h"
 #include "analysis/ScanSession.h"
+#include "foundation/AlertRouting.h"
 #include "foundation/Localized.h"
 #include "foundation/MyGlobal.h"
 #include "foundation/forPlefs.h"
-#include "platform/AlertSink.h"
 #include "platform/DocumentSource.h"
 #include "platform/Services.h"
 #include "ui/moreinfo/MoreInfoSheet.h"
@@ -228,13 +228,9 @@ void MoreInfoSheet::detectionEnded(const Outcome& outcome)
             listbox1_->setCell(row, 2, QString());
         progressWheel1_->hide();
         setDetecting(false);
-        platform::AlertRequest request;
-        request.icon = platform::AlertIcon::Caution;
-        request.message = LocalizedMI::kMassage_Unreadable();
-        request.explanation = outcome.reason;
-        request.parent = this;
-        if (platform::AlertSink* alerts = platform::services().alerts)
-            alerts->showAlert(request);
+        AlertRouting::Showing showing;
+        showing.parent = this;
+        AlertRouting::tell({LocalizedMI::kMassage_Unreadable(), outcome.reason}, showing);
         return;
     }
 

@@ -1,8 +1,8 @@
 // Export of the evidence list as a text file next to the document, and the copy to the clipboard.
 
 #include "analysis/Evidence.h"
+#include "foundation/AlertRouting.h"
 #include "foundation/Localized.h"
-#include "platform/AlertSink.h"
 #include "platform/ExtendedAttributes.h"
 #include "platform/FileSystem.h"
 #include "platform/SavePanel.h"
@@ -17,7 +17,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QSaveFile>
 #include <QPointer>
 
@@ -29,20 +28,12 @@ namespace {
 constexpr char kEncodingAttribute[] = "com.apple.TextEncoding";
 constexpr char kEncodingValue[] = "utf-8;134217984";
 
-void showExportAlert(const QString& message, const QString& explanation, QWidget* parent)
+// Told as every alert is: on the sheet where someone can answer it, on standard error in any case.
+void showExportAlert(const QString& message, const QString& explanation, QWidget* sheet)
 {
-    platform::AlertRequest request;
-    request.icon = platform::AlertIcon::Caution;
-    request.message = message;
-    request.explanation = explanation;
-    request.parent = parent;
-    if (platform::AlertSink* alerts = platform::services().alerts) {
-        alerts->showAlert(request);
-        return;
-    }
-    QMessageBox box(QMessageBox::Warning, QString(), message, QMessageBox::Ok, parent);
-    box.setInformativeText(explanation);
-    box.exec();
+    AlertRouting::Showing showing;
+    showing.parent = sheet;
+    AlertRouting::tell({message, explanation}, showing);
 }
 
 } // namespace
