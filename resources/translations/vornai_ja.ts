@@ -550,6 +550,10 @@ X サーバは、自分の鍵を示したプログラムだけを受け入れま
         <translation>Vorn Ai を再び起動するまで、書類は XMP ツールキットを使わずに読み込まれます。ツールキットでしか見つからない CreatorTool は空のままになります。</translation>
     </message>
     <message>
+        <source>Localized.kMassage_XmpReaderGoingOnThisRun</source>
+        <translation>この実行が終わるまで、書類は XMP ツールキットを使わずに読み込まれます。ツールキットでしか見つからない CreatorTool は空のままになります。</translation>
+    </message>
+    <message>
         <source>Localized.kMassage_RuntimeFolderNotUsed</source>
         <translation>XDG_RUNTIME_DIR が指すランタイムフォルダ「%1」は使用しません：%2。代わりにフォルダ「%3」を使用します。</translation>
     </message>

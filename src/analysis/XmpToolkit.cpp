@@ -6,7 +6,10 @@
 #include "foundation/Localized.h"
 #include "platform/DocumentSource.h"
 
+#include <QLocale>
+
 #include <cstring>
+#include <locale.h>
 
 namespace FileInfo {
 
@@ -24,7 +27,33 @@ XmpReader& replacement()
     return reader;
 }
 
+std::atomic<ReaderFaultTeller> teller{ReaderFaultTeller::Application};
+
+// The system's words for error in the language of our texts: those of its locale where the system
+// has that locale, else the C locale's English. LC_CTYPE comes along, so that they arrive in UTF-8.
+QString systemReasonInTextLanguage(int error)
+{
+    const QString language = LocalizedCatalogue::currentLanguage();
+    locale_t locale = nullptr;
+    if (language != QLatin1String("en")) {
+        const QByteArray name = QLocale(language).name().toLatin1() + ".UTF-8";
+        locale = ::newlocale(LC_CTYPE_MASK | LC_MESSAGES_MASK, name.constData(), nullptr);
+    }
+    if (!locale)
+        locale = ::newlocale(LC_CTYPE_MASK | LC_MESSAGES_MASK, "C", nullptr);
+    if (!locale)
+        return QString::fromLocal8Bit(std::strerror(error));
+    const QString reason = QString::fromUtf8(::strerror_l(error, locale));
+    ::freelocale(locale);
+    return reason;
+}
+
 } // namespace
+
+void setReaderFaultTeller(ReaderFaultTeller who)
+{
+    teller = who;
+}
 
 void setXmpReader(XmpReader reader)
 {
@@ -76,11 +105,13 @@ XmpReading readXmpWithToolkit(const XmpSource& source)
 AlertRouting::Alert readerFaultAlert(const platform::XmpReaderFault& fault)
 {
     using Kind = platform::XmpReaderFault::Kind;
+    const bool oneRunTool = teller == ReaderFaultTeller::OneRunTool;
     QString why;
     switch (fault.kind) {
     case Kind::None: break;
     case Kind::NotStarted:
-        why = Localized::kMassage_XmpReaderNotStarted().arg(QString::fromLocal8Bit(std::strerror(fault.error)));
+        why = Localized::kMassage_XmpReaderNotStarted().arg(
+            oneRunTool ? systemReasonInTextLanguage(fault.error) : QString::fromLocal8Bit(std::strerror(fault.error)));
         break;
     case Kind::EndedAtStart:
         why = fault.signal != 0 ? Localized::kMassage_XmpReaderKilled().arg(fault.signal)
@@ -90,8 +121,10 @@ AlertRouting::Alert readerFaultAlert(const platform::XmpReaderFault& fault)
     case Kind::Silent: why = Localized::kMassage_XmpReaderSilent().arg(fault.seconds); break;
     case Kind::NotTheReader: why = Localized::kMassage_XmpReaderNotTheReader(); break;
     }
-    return {Localized::kMassage_XmpReaderUnusable().arg(QString::fromLocal8Bit(fault.program)),
-            why + QStringLiteral("\r") + Localized::kMassage_XmpReaderGoingOn()};
+    return {
+        Localized::kMassage_XmpReaderUnusable().arg(QString::fromLocal8Bit(fault.program)),
+        why + QStringLiteral("\r")
+            + (oneRunTool ? Localized::kMassage_XmpReaderGoingOnThisRun() : Localized::kMassage_XmpReaderGoingOn())};
 }
 
 QString CreatorTool_mbs(const FileRef& file)

@@ -44,6 +44,13 @@ XmpReading readXmpIn(platform::XmpReaderProcess& process, const XmpSource& sourc
 // however slow their disk, and its processor time; a small document's reading ends within seconds.
 std::chrono::milliseconds toolkitDeadline(const XmpSource& source);
 
+// Who tells that the reader cannot be used. The application goes without it until it is started
+// again and gives the system's reason in the user's locale, as it gives every system reason. A tool
+// that reads documents for one run (vornai-fileinfo) goes without it for that run, and says the whole
+// line in the language of its texts, the system's reason too.
+enum class ReaderFaultTeller { Application, OneRunTool };
+void setReaderFaultTeller(ReaderFaultTeller teller); // the application's unless set
+
 // The alert that tells that the reader cannot be used: the program's path and why.
 AlertRouting::Alert readerFaultAlert(const platform::XmpReaderFault& fault);
 

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include <csignal>
+#include <locale.h>
 
 namespace {
 
@@ -128,7 +129,7 @@ TEST(FileInfoTool, TheReaderOfAProgramThatWasKilledEndsSoonAfter)
     QElapsedTimer timer;
     timer.start();
     QList<pid_t> busy;
-    while ((busy = ReaderProcesses::busyChildrenOf(tool.processId())).isEmpty() && timer.elapsed() < 20'000)
+    while ((busy = ReaderProcesses::readingChildrenOf(tool.processId(), {endless.path()})).isEmpty() && timer.elapsed() < 20'000)
         QThread::msleep(5);
     ASSERT_FALSE(busy.isEmpty());
     const pid_t reader = busy.first();
@@ -144,8 +145,8 @@ TEST(FileInfoTool, TheReaderOfAProgramThatWasKilledEndsSoonAfter)
 }
 
 // A copy of the program without its reader beside it, or with something else in the reader's
-// place, says once, on standard error, which program cannot be used and why, and reads every
-// document without the toolkit: none of them says the toolkit failed.
+// place, says once, on standard error and as itself, which program cannot be used and why, and reads
+// every document of this run without the toolkit: none of them says the toolkit failed.
 TEST(FileInfoTool, WithoutAReaderThatCanBeUsedItSaysSoOnceAndReadsOn)
 {
     if (!QFile::exists(toolPath()))
@@ -181,12 +182,129 @@ TEST(FileInfoTool, WithoutAReaderThatCanBeUsedItSaysSoOnceAndReadsOn)
         tool.start(copy, {a.path(), b.path()});
         ASSERT_TRUE(tool.waitForFinished(30'000));
         EXPECT_EQ(tool.exitCode(), 0);
-        const QString said = QString::fromLocal8Bit(tool.readAllStandardError());
-        EXPECT_EQ(said, QStringLiteral("vornai: The XMP reader \u201c%1\u201d cannot be used. %2 Until Vorn Ai is started "
-                                       "again, documents are read without the XMP toolkit: a CreatorTool that only "
-                                       "the toolkit finds is left empty.\n")
-                            .arg(reader, row.why));
+        const std::string said = tool.readAllStandardError().toStdString();
+        EXPECT_EQ(said,
+                  QStringLiteral("vornai-fileinfo: The XMP reader \u201c%1\u201d cannot be used. %2 For the rest of "
+                                 "this run, documents are read without the XMP toolkit: a CreatorTool that only "
+                                 "the toolkit finds is left empty.\n")
+                      .arg(reader, row.why)
+                      .toStdString());
         const QByteArray out = tool.readAllStandardOutput();
         EXPECT_EQ(out.count("File Name\t"), 2) << out.constData();
     }
+}
+
+namespace {
+
+// A Japanese locale for the programs started here: the system's, or one made for the test with
+// localedef where the system has only its definition (LOCPATH then names the folder it is in).
+class JapaneseLocale {
+public:
+    JapaneseLocale()
+    {
+        if (const locale_t system = ::newlocale(LC_ALL_MASK, "ja_JP.UTF-8", nullptr)) {
+            ::freelocale(system);
+        } else {
+            QProcess localedef;
+            localedef.start(QStringLiteral("localedef"),
+                            {QStringLiteral("-i"), QStringLiteral("ja_JP"), QStringLiteral("-f"),
+                             QStringLiteral("UTF-8"), folder_.filePath(QStringLiteral("ja_JP.UTF-8"))});
+            if (!localedef.waitForFinished(60'000)
+                || !QFile::exists(folder_.filePath(QStringLiteral("ja_JP.UTF-8/LC_MESSAGES")))) {
+                unavailable_ = QStringLiteral("the system has no ja_JP.UTF-8 locale, and localedef cannot make one");
+                return;
+            }
+            path_ = folder_.path();
+            // The C library's newlocale loses the copy of LOCPATH it makes; the sanitizer build would
+            // report that as a leak of the tool.
+            QFile suppressions(folder_.filePath(QStringLiteral("leaks.supp")));
+            if (suppressions.open(QIODevice::WriteOnly))
+                suppressions.write("leak:__argz_add_sep\n");
+        }
+        // The system's own Japanese words for its errors.
+        if (!QFile::exists(QStringLiteral("/usr/share/locale/ja/LC_MESSAGES/libc.mo")))
+            unavailable_ = QStringLiteral("the system has no Japanese words for its errors (libc-l10n)");
+    }
+
+    // Empty when the locale can be used; else why not.
+    const QString& unavailable() const { return unavailable_; }
+    // The environment with LANG naming the locale, and LOCPATH its folder where it was made here.
+    QProcessEnvironment environment(const char* lang) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE", "LOCPATH"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("LANG"), QLatin1String(lang));
+        if (!path_.isEmpty()) {
+            env.insert(QStringLiteral("LOCPATH"), path_);
+            const QString leaks = env.value(QStringLiteral("LSAN_OPTIONS"));
+            env.insert(QStringLiteral("LSAN_OPTIONS"), (leaks.isEmpty() ? QString() : leaks + u':')
+                                                           + QStringLiteral("print_suppressions=0:suppressions=")
+                                                           + folder_.filePath(QStringLiteral("leaks.supp")));
+        }
+        return env;
+    }
+
+private:
+    QTemporaryDir folder_;
+    QString path_;
+    QString unavailable_;
+};
+
+} // namespace
+
+// The line about a reader that cannot be used is in one language, the one the tool prints in
+// (English unless --lang says otherwise) whatever the locale, the system's reason included: under a
+// Japanese locale no Japanese reason stands in an English sentence, and --lang ja gives no English
+// reason in a Japanese one.
+TEST(FileInfoTool, ItsWordsAboutAReaderThatCannotBeStartedAreInTheLanguageItPrintsIn)
+{
+    if (!QFile::exists(toolPath()))
+        GTEST_SKIP() << "vornai-fileinfo is not built";
+    const JapaneseLocale japanese;
+    docfix::Folder documents;
+    const FileRef a =
+        documents.write(QStringLiteral("a.ai"),
+                        "%PDF-1.5\n" + docfix::xmpPacket(QStringLiteral("Adobe Photoshop CC 2019"), true) + "\n");
+    QTemporaryDir bin;
+    const QString copy = bin.filePath(QStringLiteral("vornai-fileinfo"));
+    ASSERT_TRUE(QFile::copy(toolPath(), copy));
+    const QString reader = bin.filePath(QStringLiteral("vornai-xmpreader"));
+    const QString english = QStringLiteral(
+        "vornai-fileinfo: The XMP reader \u201c%1\u201d cannot be used. It could not be started: No such file or "
+        "directory. For the rest of this run, documents are read without the XMP toolkit: a CreatorTool that only the "
+        "toolkit finds is left empty.\n");
+    const QString inJapanese = QStringLiteral(
+        "vornai-fileinfo: XMP リーダー「%1」を使用できません。 起動できませんでした：そのようなファイルやディレクトリは"
+        "ありません。 この実行が終わるまで、書類は XMP ツールキットを使わずに読み込まれます。ツールキットでしか見つからない "
+        "CreatorTool は空のままになります。\n");
+    const struct {
+        const char* lang;     // LANG
+        const char* language; // --lang, nullptr: none
+        const QString& said;
+    } rows[] = {
+        {"C.UTF-8", nullptr, english},
+        {"ja_JP.UTF-8", nullptr, english},
+        {"C.UTF-8", "ja", inJapanese},
+        {"ja_JP.UTF-8", "ja", inJapanese},
+    };
+    for (const auto& row : rows) {
+        // English words need no Japanese locale, though only one tells whether the locale's reason
+        // stays out of them.
+        if (row.language && !japanese.unavailable().isEmpty())
+            continue;
+        SCOPED_TRACE((QByteArray("LANG=") + row.lang + (row.language ? QByteArray(", --lang ") + row.language : ""))
+                         .constData());
+        QStringList arguments;
+        if (row.language)
+            arguments << QStringLiteral("--lang") << QLatin1String(row.language);
+        QProcess tool;
+        tool.setProcessEnvironment(japanese.environment(row.lang));
+        tool.start(copy, arguments << a.path());
+        ASSERT_TRUE(tool.waitForFinished(30'000));
+        EXPECT_EQ(tool.exitCode(), 0);
+        EXPECT_EQ(tool.readAllStandardError().toStdString(), row.said.arg(reader).toStdString());
+    }
+    if (!japanese.unavailable().isEmpty())
+        GTEST_SKIP() << "the rows with --lang ja: " << qPrintable(japanese.unavailable());
 }

@@ -222,6 +222,9 @@ const struct {
     {"Localized.kMassage_XmpReaderGoingOn", Localized::kMassage_XmpReaderGoingOn,
      "Until Vorn Ai is started again, documents are read without the XMP toolkit: a CreatorTool that only the "
      "toolkit finds is left empty."},
+    {"Localized.kMassage_XmpReaderGoingOnThisRun", Localized::kMassage_XmpReaderGoingOnThisRun,
+     "For the rest of this run, documents are read without the XMP toolkit: a CreatorTool that only the toolkit "
+     "finds is left empty."},
     {"Localized.kMassage_RuntimeFolderNotUsed", Localized::kMassage_RuntimeFolderNotUsed,
      "The runtime folder \u201c%1\u201d that XDG_RUNTIME_DIR names is not used: %2. The folder \u201c%3\u201d is used "
      "instead."},

@@ -1,26 +1,38 @@
 // The product binary without a display it can use: the words it says instead of the toolkit's.
 #include "EndToEnd.h"
+#include "support/ReachableCopies.h"
 
 using namespace EndToEnd;
 
-// The machine's environment with no window system named and the given locale. Its PATH is the
-// machine's own folder of programs alone, which holds xvfb-run when xvfbThere.
-static QProcessEnvironment withoutDisplay(Machine& machine, const char* locale, bool xvfbThere = true)
+// Puts a program that only fails at bin/name (one that every user may run), or takes it away.
+static void placeProgram(const QString& bin, const char* name, bool there)
 {
+    QFile program(bin + u'/' + QLatin1String(name));
+    if (!there) {
+        program.remove();
+        return;
+    }
+    EXPECT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\nexit 1\n");
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+}
+
+// The machine's environment with no window system named and the given locale. Its PATH is a folder
+// of programs alone (the machine's own unless another is given), which holds xvfb-run when
+// xvfbThere and sudo when sudoThere.
+static QProcessEnvironment withoutDisplay(Machine& machine, const char* locale, bool xvfbThere = true,
+                                          bool sudoThere = true, QString bin = QString())
+{
+    if (bin.isEmpty())
+        bin = machine.dir("bin");
     QProcessEnvironment env = machine.environment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "LC_ALL"})
         env.remove(QLatin1String(name));
     env.insert(QStringLiteral("LANG"), QLatin1String(locale));
-    env.insert(QStringLiteral("PATH"), machine.dir("bin"));
-    QFile xvfb(machine.dir("bin") + QStringLiteral("/xvfb-run"));
-    if (xvfbThere) {
-        EXPECT_TRUE(xvfb.open(QIODevice::WriteOnly));
-        xvfb.write("#!/bin/sh\nexit 1\n");
-        xvfb.close();
-        xvfb.setPermissions(QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    } else {
-        xvfb.remove();
-    }
+    env.insert(QStringLiteral("PATH"), bin);
+    placeProgram(bin, "xvfb-run", xvfbThere);
+    placeProgram(bin, "sudo", sudoThere);
     return env;
 }
 
@@ -35,64 +47,86 @@ struct NoDisplayRow {
     const char* locale;
     const char* language;
     bool xvfbThere;
+    bool sudoThere;
     bool asOtherUser; // started as nobody (needs root)
 };
 
 // The product started where no window system can be reached: it ends with 1 and says only the words
-// that tell how to run it, with sudo for a user who is not root.
+// that tell how to run it. Where xvfb-run is missing they install it first, as root can type them: as
+// they are for root, with sudo for a user who is not root, and handed to su where there is no sudo.
 static void expectItSaysHowToRunIt(const NoDisplayRow& row)
 {
     SCOPED_TRACE((row.locale + QByteArray(row.xvfbThere ? ", xvfb-run there" : ", no xvfb-run")
-                  + (row.asOtherUser ? ", another user" : ""))
+                  + (row.sudoThere ? ", sudo there" : ", no sudo") + (row.asOtherUser ? ", another user" : ""))
                      .constData());
     Machine machine;
-    const QProcessEnvironment env = withoutDisplay(machine, row.locale, row.xvfbThere);
+    QString program = QStringLiteral(VORNAI_BINARY);
+    // Another user gets a copy it can reach, with its reader beside it, and programs it can find.
+    std::optional<ReachableCopies> copies;
+    if (row.asOtherUser) {
+        copies.emplace(QStringList{program, QFileInfo(program).dir().filePath(QStringLiteral("vornai-xmpreader"))});
+        ASSERT_TRUE(copies->unavailable().isEmpty()) << qPrintable(copies->unavailable());
+        program = copies->path(QStringLiteral("vornai"));
+    }
+    const QString bin = copies ? copies->subfolder(QStringLiteral("bin")) : QString();
+    if (copies) {
+        ASSERT_FALSE(bin.isEmpty());
+    }
+    const QProcessEnvironment env = withoutDisplay(machine, row.locale, row.xvfbThere, row.sudoThere, bin);
     const QString document = machine.document(QStringLiteral("a.ai"), QStringLiteral("24.0.0"));
     QProcess vornai;
     vornai.setProcessEnvironment(env);
     if (row.asOtherUser) {
+        vornai.setWorkingDirectory(copies->folder());
         vornai.setChildProcessModifier([] {
             const uid_t nobody = 65534;
             if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
                 ::_exit(99);
         });
     }
-    vornai.start(QStringLiteral(VORNAI_BINARY), {document});
-    ASSERT_TRUE(vornai.waitForFinished(kTimeoutMs));
+    vornai.start(program, {document});
+    ASSERT_TRUE(vornai.waitForFinished(kTimeoutMs)) << qPrintable(vornai.errorString());
     EXPECT_EQ(vornai.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(vornai.exitCode(), 1);
     const QString said = QString::fromLocal8Bit(vornai.readAllStandardError());
     const bool root = ::geteuid() == 0 && !row.asOtherUser;
-    const QString sudo = root ? QString() : QStringLiteral("sudo ");
-    const QString installation =
-        row.xvfbThere ? QString()
-                      : sudo + QStringLiteral("apt-get update && ") + sudo + QStringLiteral("apt-get install -y xvfb && ");
-    const QString advice =
-        Localized::kMassage_NoDisplay(QLatin1String(row.language)).arg(QStringLiteral(VORNAI_BINARY), installation);
+    const QString installation = row.xvfbThere ? QString()
+                                 : root        ? QStringLiteral("apt-get update && apt-get install -y xvfb && ")
+                                 : row.sudoThere
+                                     ? QStringLiteral("sudo apt-get update && sudo apt-get install -y xvfb && ")
+                                     : QStringLiteral("su -c 'apt-get update && apt-get install -y xvfb' && ");
+    const QString advice = Localized::kMassage_NoDisplay(QLatin1String(row.language)).arg(program, installation);
     EXPECT_EQ(said, advice + u'\n');
-    EXPECT_TRUE(said.contains(installation + QStringLiteral("xvfb-run -a " VORNAI_BINARY " "))) << qPrintable(said);
+    EXPECT_TRUE(said.contains(installation + QStringLiteral("xvfb-run -a ") + program + u' ')) << qPrintable(said);
 }
 
 // Without a window system to reach, the product tells how to run it instead of aborting in the toolkit,
-// and says nothing else: where xvfb-run is missing, with the commands that install it first, typed
-// with sudo by a user who is not root (this one, when the suite runs as such a user).
+// and says nothing else: where xvfb-run is missing, with the commands that install it first (for this
+// user, root or not, as the suite runs).
 TEST(ProductBinary, WithoutADisplayItSaysHowToRunItAndEndsWithOne)
 {
     const NoDisplayRow rows[] = {
-        {"C.UTF-8", "en", true, false},
-        {"ja_JP.UTF-8", "ja", false, false},
+        {"C.UTF-8", "en", true, true, false},
+        {"ja_JP.UTF-8", "ja", false, true, false},
+        {"C.UTF-8", "en", false, false, false},
     };
     for (const NoDisplayRow& row : rows)
         expectItSaysHowToRunIt(row);
 }
 
-// The same started by root as a user who is not root: the sudo words are that user's, not root's.
-TEST(ProductBinary, WithoutADisplayAUserWhoIsNotRootIsToldToUseSudo)
+// The same started by root as a user who is not root: the words are that user's, not root's, with
+// sudo or, without it, with su.
+TEST(ProductBinary, WithoutADisplayAUserWhoIsNotRootIsToldToUseSudoOrSu)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can start a program as another user; run as this user, the test before "
-                        "already checks the sudo words";
-    expectItSaysHowToRunIt({"C.UTF-8", "en", false, true});
+                        "already checks the words with and without sudo";
+    const NoDisplayRow rows[] = {
+        {"C.UTF-8", "en", false, true, true},
+        {"C.UTF-8", "en", false, false, true},
+    };
+    for (const NoDisplayRow& row : rows)
+        expectItSaysHowToRunIt(row);
 }
 
 // An X server that answers every connection with a refusal, as one started with -auth answers a

@@ -26,21 +26,6 @@ QList<QByteArray> statFields(const QString& pid, QByteArray* name = nullptr)
 
 } // namespace
 
-QList<pid_t> busyChildrenOf(qint64 parent)
-{
-    QList<pid_t> found;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QByteArray name;
-        const QList<QByteArray> fields = statFields(entry, &name);
-        // After the name: state, parent, ..., user and system ticks (the 12th and 13th).
-        if (fields.size() < 13 || !name.contains("(vornai-xmpreade") || fields.at(1).toLongLong() != parent)
-            continue;
-        if (fields.at(11).toLongLong() + fields.at(12).toLongLong() > 0)
-            found.append(pid_t(entry.toInt()));
-    }
-    return found;
-}
-
 QList<pid_t> readingChildrenOf(qint64 parent, const QStringList& documents)
 {
     QStringList wanted;

@@ -9,10 +9,6 @@
 
 namespace ReaderProcesses {
 
-// The XMP readers among the children of parent that have begun to take processor time (are busy
-// with a document).
-QList<pid_t> busyChildrenOf(qint64 parent);
-
 // The XMP readers among the children of parent that hold one of the documents open: they have been
 // handed it and read it (a reader that is still starting holds none).
 QList<pid_t> readingChildrenOf(qint64 parent, const QStringList& documents);

@@ -7,10 +7,12 @@
 // reader's (which the system holds within a limit of its own).
 #include "analysis/Evidence.h"
 #include "analysis/FileInfo.h"
+#include "analysis/XmpToolkit.h"
 #include "foundation/Localized.h"
 #include "foundation/forPlefs.h"
 #include "platform/AlertSink.h"
 #include "platform/Services.h"
+#include "platform/StandardError.h"
 
 #include <QCoreApplication>
 
@@ -84,6 +86,10 @@ int main(int argc, char** argv)
         return usage();
 
     LocalizedCatalogue::setCurrentLanguage(language);
+    // What the analysis tells on standard error is this tool's to say, for this run, and in the
+    // language it prints in (--lang), whatever the locale.
+    platform::setStandardErrorSpeaker("vornai-fileinfo");
+    FileInfo::setReaderFaultTeller(FileInfo::ReaderFaultTeller::OneRunTool);
     StderrAlerts alerts;
     platform::Services services;
     services.alerts = &alerts;

@@ -59,13 +59,18 @@ QString x11KeyFile()
 }
 
 // What gets xvfb-run where it is missing, in front of the command that uses it, as ./scripts/run
-// says it: the package lists first (a fresh machine has none), sudo for a user who is not root.
+// says it: the package lists first (a fresh machine has none). A user who is not root types it with
+// sudo, or, where there is no sudo (a Debian installed with a root password), hands it to su, which
+// asks for root's password.
 QString xvfbInstallation()
 {
     if (!QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
         return QString();
-    const QString sudo = platform::runsAsSuperuser() ? QString() : QStringLiteral("sudo ");
-    return sudo + QStringLiteral("apt-get update && ") + sudo + QStringLiteral("apt-get install -y xvfb && ");
+    if (platform::runsAsSuperuser())
+        return QStringLiteral("apt-get update && apt-get install -y xvfb && ");
+    if (!QStandardPaths::findExecutable(QStringLiteral("sudo")).isEmpty())
+        return QStringLiteral("sudo apt-get update && sudo apt-get install -y xvfb && ");
+    return QStringLiteral("su -c 'apt-get update && apt-get install -y xvfb' && ");
 }
 
 // What to say when the display could not be reached: an X server that is there but refuses this
