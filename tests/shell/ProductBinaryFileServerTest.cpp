@@ -4,6 +4,8 @@
 #include "EndToEnd.h"
 #include "support/StallingFileServer.h"
 
+#include <optional>
+
 using namespace EndToEnd;
 
 namespace {
@@ -29,6 +31,29 @@ pid_t heldReader(qint64 process, const QString& document)
     return held;
 }
 
+// vornai started on a document that a file server holds and on a next one, both of the one version
+// installed. Started only where the server runs (whyNot() empty).
+struct HeldRun {
+    HeldRun()
+    {
+        machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
+        QFile bytes(machine.document(QStringLiteral("source.ai"), QStringLiteral("24.0.0")));
+        EXPECT_TRUE(bytes.open(QIODevice::ReadOnly));
+        server.emplace(QStringLiteral("held.ai"), bytes.readAll());
+        if (!whyNot().isEmpty())
+            return;
+        next = machine.document(QStringLiteral("next.ai"), QStringLiteral("24.0.0"));
+        vornai.setProcessEnvironment(machine.environment());
+        vornai.start(QStringLiteral(VORNAI_BINARY), {server->document(), next});
+    }
+    const QString& whyNot() const { return server->whyNot(); }
+
+    Machine machine;
+    std::optional<StallingFileServer> server;
+    QString next;
+    QProcess vornai;
+};
+
 // A PDF whose XMP packet names the tool that created it.
 QByteArray pdfCreatedBy(const QByteArray& tool)
 {
@@ -51,8 +76,9 @@ TEST(FileInfoTool, AReadTheFileServerNeverAnswersCostsItsDocumentTheDeadlineOnly
         GTEST_SKIP() << qPrintable(server.whyNot());
     const QString next = machine.writeDocument(QStringLiteral("next.ai"), document);
     QProcess tool;
-    tool.start(QDir(qEnvironmentVariable("VORNAI_TEST_BUILD_DIR")).filePath(QStringLiteral("tools/fileinfo/vornai-fileinfo")),
-               {server.document(), next});
+    tool.start(
+        QDir(qEnvironmentVariable("VORNAI_TEST_BUILD_DIR")).filePath(QStringLiteral("tools/fileinfo/vornai-fileinfo")),
+        {server.document(), next});
     ASSERT_TRUE(tool.waitForStarted(kTimeoutMs));
     const pid_t held = heldReader(tool.processId(), server.document());
     ASSERT_GT(held, 0);
@@ -65,7 +91,8 @@ TEST(FileInfoTool, AReadTheFileServerNeverAnswersCostsItsDocumentTheDeadlineOnly
     const QString out = QString::fromUtf8(tool.readAllStandardOutput());
     const QStringList parts = out.split(QStringLiteral("File Name\t"));
     ASSERT_EQ(parts.size(), 3) << qPrintable(out);
-    EXPECT_FALSE(parts[1].contains(QStringLiteral("XMP: CreatorTool\tAdobe Photoshop CC 2019"))) << qPrintable(parts[1]);
+    EXPECT_FALSE(parts[1].contains(QStringLiteral("XMP: CreatorTool\tAdobe Photoshop CC 2019")))
+        << qPrintable(parts[1]);
     EXPECT_TRUE(parts[2].contains(QStringLiteral("XMP: CreatorTool\tAdobe Photoshop CC 2019"))) << qPrintable(parts[2]);
     EXPECT_TRUE(tool.readAllStandardError().contains("error: CreatorTool_mbs"));
 }
@@ -74,28 +101,22 @@ TEST(FileInfoTool, AReadTheFileServerNeverAnswersCostsItsDocumentTheDeadlineOnly
 // error), and the run goes on: both documents open in their version and the run ends by itself.
 TEST(ProductBinary, AReadTheFileServerNeverAnswersCostsItsDocumentTheDeadlineOnly)
 {
-    Machine machine;
-    machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
-    QFile bytes(machine.document(QStringLiteral("source.ai"), QStringLiteral("24.0.0")));
-    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
-    StallingFileServer server(QStringLiteral("held.ai"), bytes.readAll());
-    if (!server.whyNot().isEmpty())
-        GTEST_SKIP() << qPrintable(server.whyNot());
-    const QString next = machine.document(QStringLiteral("next.ai"), QStringLiteral("24.0.0"));
-    QProcess vornai;
-    vornai.setProcessEnvironment(machine.environment());
-    vornai.start(QStringLiteral(VORNAI_BINARY), {server.document(), next});
+    HeldRun run;
+    if (!run.whyNot().isEmpty())
+        GTEST_SKIP() << qPrintable(run.whyNot());
+    QProcess& vornai = run.vornai;
     ASSERT_TRUE(vornai.waitForStarted(kTimeoutMs));
-    ASSERT_GT(heldReader(vornai.processId(), server.document()), 0);
+    ASSERT_GT(heldReader(vornai.processId(), run.server->document()), 0);
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(vornai.waitForFinished(60'000));
     EXPECT_LT(timer.elapsed(), 10'000 + 20'000);
     EXPECT_EQ(vornai.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(vornai.exitCode(), 0);
-    EXPECT_EQ(QString::fromLocal8Bit(vornai.readAllStandardError()), QStringLiteral("vornai: error: CreatorTool_mbs\n"));
-    ASSERT_TRUE(machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
-    EXPECT_EQ(machine.launches(QStringLiteral("24.0.0")), (QList<QStringList>{{server.document(), next}}));
+    EXPECT_EQ(QString::fromLocal8Bit(vornai.readAllStandardError()),
+              QStringLiteral("vornai: error: CreatorTool_mbs\n"));
+    ASSERT_TRUE(run.machine.waitForLaunches(QStringLiteral("24.0.0"), 1));
+    EXPECT_EQ(run.machine.launches(QStringLiteral("24.0.0")), (QList<QStringList>{{run.server->document(), run.next}}));
 }
 
 // A quit (SIGTERM, or Ctrl+C in the terminal) while the kernel holds the reader ends the run at
@@ -104,19 +125,12 @@ TEST(ProductBinary, AQuitWhileTheFileServerHoldsTheReaderEndsTheRunAtOnce)
 {
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(::strsignal(signal));
-        Machine machine;
-        machine.addIllustrator(QStringLiteral("2020"), QStringLiteral("24.0.0"));
-        QFile bytes(machine.document(QStringLiteral("source.ai"), QStringLiteral("24.0.0")));
-        ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
-        StallingFileServer server(QStringLiteral("held.ai"), bytes.readAll());
-        if (!server.whyNot().isEmpty())
-            GTEST_SKIP() << qPrintable(server.whyNot());
-        const QString next = machine.document(QStringLiteral("next.ai"), QStringLiteral("24.0.0"));
-        QProcess vornai;
-        vornai.setProcessEnvironment(machine.environment());
-        vornai.start(QStringLiteral(VORNAI_BINARY), {server.document(), next});
+        HeldRun run;
+        if (!run.whyNot().isEmpty())
+            GTEST_SKIP() << qPrintable(run.whyNot());
+        QProcess& vornai = run.vornai;
         ASSERT_TRUE(vornai.waitForStarted(kTimeoutMs));
-        ASSERT_GT(heldReader(vornai.processId(), server.document()), 0);
+        ASSERT_GT(heldReader(vornai.processId(), run.server->document()), 0);
         QElapsedTimer timer;
         timer.start();
         ASSERT_EQ(::kill(pid_t(vornai.processId()), signal), 0);
@@ -125,6 +139,6 @@ TEST(ProductBinary, AQuitWhileTheFileServerHoldsTheReaderEndsTheRunAtOnce)
         EXPECT_EQ(vornai.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(vornai.exitCode(), 0);
         EXPECT_EQ(QString::fromLocal8Bit(vornai.readAllStandardError()), QString());
-        EXPECT_TRUE(machine.launches(QStringLiteral("24.0.0")).isEmpty());
+        EXPECT_TRUE(run.machine.launches(QStringLiteral("24.0.0")).isEmpty());
     }
 }

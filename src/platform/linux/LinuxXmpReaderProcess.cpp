@@ -384,7 +384,8 @@ ToolkitReading LinuxXmpReaderProcess::creatorTool(int descriptor, const std::ato
     // one that has said something no request asked for.
     if (pid_ > 0 && (hasEnded(pid_) || holdsUnasked()))
         endLocked();
-    takeEndedExits();
+    else
+        takeEndedExits();
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (pid_ < 0) {
             switch (start(cancelled)) {
